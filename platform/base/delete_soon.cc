@@ -1,0 +1,34 @@
+#include "platform/base/delete_soon.h"
+
+#include <deque>
+
+namespace velmo::platform {
+namespace {
+
+int nested_loops = 0;
+
+std::deque<std::shared_ptr<void>>& GetPending() {
+  static std::deque<std::shared_ptr<void>> pending;
+  return pending;
+}
+
+}  // namespace
+
+void DeleteSoon(std::shared_ptr<void> object) {
+  if (object) GetPending().push_back(std::move(object));
+}
+
+void RunPendingDeletes() {
+  auto& pending = GetPending();
+  while (nested_loops == 0 && !pending.empty()) {
+    // A destructor may add to the queue, so the object leaves it first.
+    const std::shared_ptr<void> object = std::move(pending.front());
+    pending.pop_front();
+  }
+}
+
+NestedLoop::NestedLoop() { ++nested_loops; }
+
+NestedLoop::~NestedLoop() { --nested_loops; }
+
+}  // namespace velmo::platform
