@@ -1,0 +1,83 @@
+#include "webapp/common/url_helpers.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/base/url.h"
+#include "webapp/common/text_helpers.h"
+
+namespace velmo {
+namespace {
+
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+bool IsLetterOrDigit(char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= '0' && byte <= '9');
+}
+
+std::string Encode(std::string_view text, std::string_view kept_marks) {
+  std::string encoded;
+  for (const char byte : text) {
+    if (IsLetterOrDigit(byte) || kept_marks.find(byte) != kept_marks.npos) {
+      encoded += byte;
+    } else {
+      const auto value = static_cast<unsigned char>(byte);
+      encoded += {'%', kHexDigits[value / 16], kHexDigits[value % 16]};
+    }
+  }
+  return encoded;
+}
+
+std::optional<int> GetHexValue(char16_t digit) {
+  if (digit >= u'0' && digit <= u'9') return digit - u'0';
+  if (digit >= u'a' && digit <= u'f') return digit - u'a' + 10;
+  if (digit >= u'A' && digit <= u'F') return digit - u'A' + 10;
+  return std::nullopt;
+}
+
+// The byte that the text's first three characters stand for, when they are "%XX".
+std::optional<char> GetEscapedByte(std::u16string_view text) {
+  if (text.size() < 3 || text[0] != u'%') return std::nullopt;
+  const auto high = GetHexValue(text[1]);
+  const auto low = GetHexValue(text[2]);
+  return high && low ? std::optional(static_cast<char>(*high * 16 + *low)) : std::nullopt;
+}
+
+}  // namespace
+
+std::string UrlEncode(std::string_view text) { return Encode(text, "~!*()'"); }
+
+std::string PercentEncode(std::string_view text) { return Encode(text, "~!*()"); }
+
+std::u16string EncodeUriComponent(std::u16string_view text) {
+  return Utf8ToWide(PercentEncode(WideToUtf8(text)));
+}
+
+std::string UrlDecode(std::string_view text) {
+  const std::u16string wide = Utf8ToWide(text);
+  std::string decoded;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (const auto byte = GetEscapedByte(std::u16string_view(wide).substr(i))) {
+      decoded += *byte;
+      i += 2;
+    } else if (wide[i] == u'+') {
+      decoded += ' ';
+    } else {
+      decoded += wide[i] > 0xFF ? '?' : static_cast<char>(wide[i]);
+    }
+  }
+  return decoded;
+}
+
+bool IsUrlInDomain(std::u16string_view domain, std::u16string_view url) {
+  const std::u16string host = platform::GetWebHost(url);
+  return !host.empty() && (u'.' + host).ends_with(u'.' + platform::ToLowerCase(domain));
+}
+
+bool IsUrlInDomains(platform::Setting domains, std::u16string_view url) {
+  return std::ranges::any_of(platform::GetSettingList(domains),
+                             [&](const auto& domain) { return IsUrlInDomain(domain, url); });
+}
+
+}  // namespace velmo

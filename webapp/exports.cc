@@ -1,0 +1,27 @@
+#include "sdk/inc/webapp_exports.h"
+#include "webapp/host_connection.h"
+#include "webapp/host_events.h"
+
+namespace velmo {
+
+bool Startup(HostLink* host_link, uint32_t default_class_id) {
+  if (!host_link) return false;
+  ConnectToHost(*host_link, default_class_id);
+  return true;
+}
+
+bool OnResult(ResultPacket* packet) {
+  if (packet) RouteResultPacket(*packet);
+  return true;
+}
+
+bool Cleanup() {
+  // The shell's tables outlive this module's code.
+  RemoveHostEventListeners(nullptr, kDefaultClassId);
+  DisconnectFromHost();
+  return true;
+}
+
+uint32_t OnCallAPI() { return 0; }
+
+}  // namespace velmo
