@@ -57,7 +57,7 @@ class Window {
   WindowHandle CreateWindow(const WindowOptions& options);
 
  private:
-  friend class WindowTable;
+  friend class WindowNode;
 
   WindowHandle handle_ = WindowHandle::kNone;
 };
