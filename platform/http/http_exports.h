@@ -23,7 +23,7 @@ void vlHttpStartup();
 // Null when the transfer was not started. `headers` is null or lines of "Name: value".
 HttpRequest* vlAsyncGet(const char* url, const char* headers, HttpCompletion completion,
                         void* context, int reserved);
-// The file takes its name only when the whole body of a successful response is in it.
+// The file takes its name only when the whole body of a response with status 200 is in it.
 HttpRequest* vlAsyncDownload(const char* url, int reserved, const char* path,
                              HttpCompletion completion, void* context, HttpProgress progress);
 
@@ -31,7 +31,7 @@ HttpRequest* vlAsyncDownload(const char* url, int reserved, const char* path,
 void vlAsyncCancel(HttpRequest* request);
 void vlAsyncCancelDownload(HttpRequest* request);
 
-// 0 when no response came. The texts are terminated and stay the library's until vlFreeHttp.
+// 0 unless a whole response came. The texts are terminated and stay the library's until vlFreeHttp.
 int vlGetHttpCode(HttpRequest* request);
 const char* vlGetHttpHeader(HttpRequest* request, const char* name);
 const char* vlGetHttpBody(HttpRequest* request);

@@ -19,7 +19,7 @@ class HttpResponse {
  public:
   explicit HttpResponse(platform::HttpRequest* request) : request_(request) {}
 
-  // 0 when no response came.
+  // 0 unless a whole response came.
   int GetCode() const;
   std::optional<std::string> GetHeader(const char* name) const;
   std::string_view GetBody() const;
