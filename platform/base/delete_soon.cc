@@ -6,20 +6,15 @@ namespace velmo::platform {
 namespace {
 
 int nested_loops = 0;
-
-std::deque<std::shared_ptr<void>>& GetPending() {
-  static std::deque<std::shared_ptr<void>> pending;
-  return pending;
-}
+std::deque<std::shared_ptr<void>> pending;
 
 }  // namespace
 
 void DeleteSoon(std::shared_ptr<void> object) {
-  if (object) GetPending().push_back(std::move(object));
+  if (object) pending.push_back(std::move(object));
 }
 
 void RunPendingDeletes() {
-  auto& pending = GetPending();
   while (nested_loops == 0 && !pending.empty()) {
     // A destructor may add to the queue, so the object leaves it first.
     const std::shared_ptr<void> object = std::move(pending.front());

@@ -2,8 +2,6 @@
 
 #include <json.h>
 
-#include <cerrno>
-
 #include "platform/base/glib_ptr.h"
 #include "platform/base/text.h"
 
@@ -88,9 +86,10 @@ std::optional<bool> Json::AsBool() const {
 
 std::optional<int64_t> Json::AsInteger() const {
   if (!value_ || IsObject() || IsArray()) return std::nullopt;
-  errno = 0;
-  const int64_t number = json_object_get_int64(value_);
-  return errno == EINVAL ? std::nullopt : std::optional(number);
+  const std::optional<std::string> text = AsString();
+  if (int64_t number = 0; text && json_parse_int64(text->c_str(), &number) != 0)
+    return std::nullopt;
+  return json_object_get_int64(value_);
 }
 
 std::optional<std::string> Json::AsString() const {

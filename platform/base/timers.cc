@@ -17,10 +17,7 @@ struct Timer {
   ScopedSource source;
 };
 
-std::list<Timer>& GetTimers() {
-  static std::list<Timer> timers;
-  return timers;
-}
+std::list<Timer> timers;
 
 gboolean Fire(void* data) {
   const Timer& timer = *static_cast<Timer*>(data);
@@ -32,7 +29,7 @@ gboolean Fire(void* data) {
 
 void Start(uint32_t period_ms, Timer settings) {
   EraseTimerCallback(settings.callback, settings.value);
-  Timer& timer = GetTimers().emplace_back(std::move(settings));
+  Timer& timer = timers.emplace_back(std::move(settings));
   timer.source = ScopedSource(g_timeout_source_new(period_ms), Fire, &timer);
 }
 
@@ -47,7 +44,7 @@ void SetInterval(uint32_t interval_ms, TimerCallback callback, void* context, ui
 }
 
 void EraseTimerCallback(TimerCallback callback, uintptr_t value) {
-  GetTimers().remove_if(
+  timers.remove_if(
       [&](const Timer& timer) { return timer.callback == callback && timer.value == value; });
 }
 
