@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velmo::platform {
+
+// Why a top-level navigation did not give the page that was asked for. The engine above turns the
+// kind into its own error codes.
+struct NavigationError {
+  enum class Kind {
+    kHostNotFound,
+    kCannotConnect,
+    kTimedOut,
+    kBadCertificate,
+    kTooManyRedirects,
+    kHttpStatus,      // The server answered, with `http_status` of 400 or more.
+    kWebProcessGone,  // The page's process crashed, ran out of memory or was killed.
+    kOther,           // `message` says what.
+  };
+
+  Kind kind = Kind::kOther;
+  std::u16string url;
+  int http_status = 0;
+  std::u16string message;
+};
+
+// One request that the page made, as the page-load monitor records it. Times are milliseconds since
+// 1970, as NowMilliseconds (platform/base/clock.h) gives them.
+struct ResourceLoad {
+  std::u16string url;
+  std::u16string mime_type;
+  int http_status = 0;  // 0 when no response came.
+  int64_t sent_ms = 0;
+  int64_t received_ms = 0;  // When the last of the response arrived.
+  uint64_t byte_count = 0;
+  bool failed = false;
+};
+
+// A script error that reached no handler of the page, in any frame.
+struct ScriptError {
+  std::u16string message;
+  std::u16string url;
+  int line = 0;
+  int column = 0;
+};
+
+// What happens in one view, told to the one receiver that the view's owner gave it. Every call may
+// destroy the view; the view looks at nothing of its own after a call that did. All of them arrive
+// on the user-interface thread, none of them while the view is being created.
+class PageEvents {
+ public:
+  // A navigation of the top document or of a frame begins. For frames it is told when their new
+  // document comes into being.
+  virtual void OnNavigationStarted([[maybe_unused]] const std::u16string& url,
+                                   [[maybe_unused]] bool top_level) {}
+  // The top document changed to the one at the URL.
+  virtual void OnNavigationCommitted([[maybe_unused]] const std::u16string& url) {}
+  virtual void OnNavigationFailed([[maybe_unused]] const NavigationError& error) {}
+  // The top document has loaded; or, once after ReloadAppFrame, the app frame's new document.
+  // Never for "about:blank".
+  virtual void OnDocumentComplete([[maybe_unused]] const std::u16string& url,
+                                  [[maybe_unused]] bool top_level) {}
+
+  virtual void OnTitleChanged([[maybe_unused]] const std::u16string& title) {}
+  // The URL under the pointer, or empty.
+  virtual void OnStatusTextChanged([[maybe_unused]] const std::u16string& text) {}
+  virtual void OnBackForwardChanged([[maybe_unused]] bool can_go_back,
+                                    [[maybe_unused]] bool can_go_forward) {}
+
+  // The page asks for a new window. True when the owner takes care of the URL; false lets it open
+  // in a plain window of the page layer's own, without the external object.
+  virtual bool OnNewWindowRequested([[maybe_unused]] const std::u16string& url,
+                                    [[maybe_unused]] bool user_initiated) {
+    return false;
+  }
+
+  virtual void OnScriptError([[maybe_unused]] const ScriptError& error) {}
+
+  // The page's window.close(). Nothing closes by itself.
+  virtual void OnCloseRequested() {}
+
+  // True lets the menu or the drop happen.
+  virtual bool OnContextMenu() { return false; }
+  virtual bool OnDrop() { return false; }
+
+  // One for each request of the page that ends, in any frame.
+  virtual void OnResourceLoaded([[maybe_unused]] const ResourceLoad& load) {}
+
+ protected:
+  ~PageEvents() = default;
+};
+
+}  // namespace velmo::platform

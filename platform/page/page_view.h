@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/automation/dispatch.h"
+#include "platform/base/geometry.h"
+#include "platform/base/window_handle.h"
+#include "platform/page/page_events.h"
+
+namespace velmo::platform {
+
+class PageViewImpl;
+
+struct PageViewOptions {
+  WindowHandle parent = WindowHandle::kNone;
+  Rect rect;  // In the parent's client area.
+  // A view of the same top-level window, whose web process this one shares. Without one the view
+  // gets a process of its own.
+  const class PageView* related = nullptr;
+  bool visible = true;
+};
+
+// One web page in a child window, with the bridge that gives its frames window.external. The owner
+// holds it; destroying it flushes what is queued for the page, within a short deadline, and then
+// destroys the child window. The child window may also go first, with its parent: the view then
+// stays inert and every command does nothing and answers false or empty.
+class PageView {
+ public:
+  // Null when no child window could be made. The view starts at "about:blank".
+  static std::unique_ptr<PageView> Create(const PageViewOptions& options);
+
+  PageView(const PageView&) = delete;
+  PageView& operator=(const PageView&) = delete;
+  ~PageView();
+
+  // The child window that shows the page.
+  WindowHandle window() const;
+
+  // The receiver of the view's events; null detaches. Not owned.
+  void SetEvents(PageEvents* events);
+
+  // The object that the page's frames reach as window.external, for documents made from now on.
+  // Before a call from a page reaches it, the external-access hook is given the calling document's
+  // URL (web_context.h).
+  void SetExternal(RefPtr<Dispatch> external);
+
+  // Sent with every later navigation and reload of the top document. False for an empty name.
+  bool AddRequestHeader(std::u16string_view name, std::u16string_view value);
+
+  bool Navigate(std::u16string_view url);
+  // The top document again, from the network.
+  bool Reload();
+  // The document of the top document's first frame again; its completion is reported once.
+  bool ReloadAppFrame();
+  bool Stop();
+  bool GoBack();
+  bool GoForward();
+  bool CanGoBack() const;
+  bool CanGoForward() const;
+
+  // Runs the script in the top document after whatever was delivered to the page before it. A
+  // script that throws is reported as a script error. False when there is no page to run it in.
+  bool RunScript(std::u16string_view script);
+
+  // From the next document on.
+  void HideScrollBars();
+
+  // Whether the top document holds exactly one frame and that frame's document has been parsed.
+  // Answered from what the page has told already, without asking it.
+  bool IsAppFrameReady() const;
+
+  std::u16string GetDocumentUrl() const;
+  // The URL of the single frame's document, or that of the top document when there is not exactly
+  // one frame.
+  std::u16string GetAppFrameUrl() const;
+  std::u16string GetTitle() const;
+
+  // The id of the web process that shows the page, or 0 before it has reported; for diagnostics.
+  int GetWebProcessId() const;
+
+ private:
+  explicit PageView(std::unique_ptr<PageViewImpl> impl);
+
+  std::unique_ptr<PageViewImpl> impl_;
+};
+
+}  // namespace velmo::platform
