@@ -39,7 +39,7 @@ enum : MessageId {
   kMsgHitTest,        // Sent. lparam: a screen point, packed. Answered with a HitArea.
   kMsgSysCommand,     // wparam: a SysCommand, which is carried out by default.
   kMsgTimer,          // Queued, one at a time for each timer. wparam: the timer's id.
-  kMsgKeyDown,        // Queued, to the window with the focus. wparam: a Key.
+  kMsgKeyDown,  // Queued, to the window with the focus. wparam: a Key. lparam: a packed KeyStroke.
   kMsgKeyUp,
   kMsgMouseMove,  // Queued, as are the following. lparam: the client point, packed.
   kMsgLButtonDown,
@@ -66,6 +66,24 @@ enum SysCommand : uintptr_t {
 };
 
 enum Key : uintptr_t { kKeyOther, kKeyEscape, kKeyF5 };
+
+enum KeyModifier : uint32_t { kModShift = 1, kModControl = 2, kModAlt = 4 };
+
+// The key in full, for accelerators: its X keysym and the KeyModifiers held with it.
+struct KeyStroke {
+  uint32_t symbol = 0;
+  uint32_t modifiers = 0;
+
+  friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
+};
+
+static_assert(sizeof(intptr_t) == 8, "a key stroke fills a parameter");
+constexpr intptr_t PackKeyStroke(KeyStroke stroke) {
+  return intptr_t{stroke.symbol} | intptr_t{stroke.modifiers} << 32;
+}
+constexpr KeyStroke UnpackKeyStroke(intptr_t packed) {
+  return {static_cast<uint32_t>(packed), static_cast<uint32_t>(uint64_t(packed) >> 32)};
+}
 
 enum HitArea : intptr_t {
   kHitClient,

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/base/delete_soon.h"
+#include "platform/window/input.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window_node.h"
 
@@ -18,10 +19,13 @@ void RunPendingDeletesIfOutermost() {
 }  // namespace
 
 bool OpenDisplay() {
-  if (gdk_display_get_default()) return true;
-  // Windows place themselves and their pop-ups on the screen, which only X11 allows.
-  gdk_set_allowed_backends("x11");
-  return gtk_init_check(nullptr, nullptr);
+  if (!gdk_display_get_default()) {
+    // Windows place themselves and their pop-ups on the screen, which only X11 allows.
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+  }
+  RouteInputThroughQueue();
+  return true;
 }
 
 bool GetMessage(Message& message) {

@@ -1,0 +1,48 @@
+#include "platform/window/tooltip.h"
+
+#include <algorithm>
+
+#include "platform/base/text.h"
+#include "platform/window/surface.h"
+
+namespace velmo::platform {
+namespace {
+
+gboolean OnQueryToolTip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, void* data) {
+  const auto surface = WindowNode::Find<Surface>(WindowHandle{GPOINTER_TO_UINT(data)});
+  if (!surface) return FALSE;
+  for (const Surface::ToolTip& each : surface->tool_tips()) {
+    if (!each.rect.Contains({x, y})) continue;
+    gtk_tooltip_set_text(tip, each.text.c_str());
+    const GdkRectangle where{each.rect.left, each.rect.top, each.rect.width(), each.rect.height()};
+    gtk_tooltip_set_tip_area(tip, &where);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void AddToolTip(WindowHandle window, const void* tool, const Rect& rect, std::u16string_view text) {
+  const auto surface = WindowNode::Find<Surface>(window);
+  if (!surface) return;
+  auto& tips = surface->tool_tips();
+  if (tips.empty()) {
+    gtk_widget_set_has_tooltip(surface->area(), TRUE);
+    g_signal_connect(surface->area(), "query-tooltip", G_CALLBACK(OnQueryToolTip),
+                     GUINT_TO_POINTER(static_cast<uint32_t>(window)));
+  }
+  std::erase_if(tips, [tool](const Surface::ToolTip& each) { return each.tool == tool; });
+  tips.push_back({tool, rect, WideToUtf8(text)});
+  gtk_widget_trigger_tooltip_query(surface->area());
+}
+
+void RemoveToolTip(WindowHandle window, const void* tool) {
+  const auto surface = WindowNode::Find<Surface>(window);
+  if (!surface) return;
+  std::erase_if(surface->tool_tips(),
+                [tool](const Surface::ToolTip& each) { return each.tool == tool; });
+  gtk_widget_trigger_tooltip_query(surface->area());
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+
+namespace velmo::test {
+
+// A window that remembers what it was told and answers as the test likes.
+class TestWindow : public platform::Window {
+ public:
+  using Handler = std::function<std::optional<intptr_t>(const platform::Message&)>;
+
+  explicit TestWindow(const platform::WindowOptions& options, Handler handler = {});
+  ~TestWindow() override;
+
+  std::optional<intptr_t> ProcessWindowMessage(const platform::Message& message) override;
+
+  // The messages with this id, oldest first, without their payloads.
+  std::vector<platform::Message> Seen(platform::MessageId id) const;
+  int Count(platform::MessageId id) const { return static_cast<int>(Seen(id).size()); }
+  void Forget() { seen_.clear(); }
+
+  // Fills what is painted with one colour.
+  void PaintIn(uint32_t rgb);
+
+  Handler handler;
+
+ private:
+  std::vector<platform::Message> seen_;
+  std::optional<uint32_t> colour_;
+};
+
+// The colour of a pixel on the screen, 0xRRGGBB.
+uint32_t ScreenColourAt(platform::Point point);
+
+// Real input through the display server; each returns once the server has it.
+void MovePointer(platform::Point screen);
+void PressButton();
+void ReleaseButton();
+void ClickAt(platform::Point screen);
+void PressKeys(const std::string& keys);  // As xdotool names them: "F5", "ctrl+shift+u".
+void TypeText(const std::string& text);
+
+}  // namespace velmo::test
