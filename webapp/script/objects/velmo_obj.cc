@@ -1,0 +1,94 @@
+#include "webapp/script/objects/velmo_obj.h"
+
+#include "webapp/interfaces/velmo_module.h"
+#include "webapp/script/arguments.h"
+#include "webapp/script/json_callback.h"
+#include "webapp/script/method_filter.h"
+#include "webapp/script/objects/answer.h"
+
+namespace velmo {
+namespace {
+
+// The page's function that is the last argument.
+RefPtr<Dispatch> GetLastFunction(Arguments arguments) {
+  const auto* function = std::get_if<RefPtr<Dispatch>>(&arguments.back());
+  return function ? *function : nullptr;
+}
+
+}  // namespace
+
+bool VelmoObj::Init() {
+  AddMethod(u"setEvent", &VelmoObj::SetEvent);
+  AddMethod(u"addEvent", &VelmoObj::AddEvent);
+  AddMethod(u"removeEvent", &VelmoObj::RemoveEvent);
+  AddMethod(u"postMessage", &VelmoObj::PostMessage);
+  AddMethod(u"onMessage", &VelmoObj::OnMessage);
+  AddMethod(u"onClientEvent", &VelmoObj::OnClientEvent);
+  AddMethod(u"unloadPage", &VelmoObj::UnloadPage);
+  return true;
+}
+
+HResult VelmoObj::SetEvent(Arguments arguments, Variant* result) {
+  if (arguments.size() < 2) return kInvalidArgument;
+  const RefPtr<Dispatch> function = GetLastFunction(arguments);
+  const auto name = GetPositionalString(arguments, arguments.size() - 2);
+  if (!function || !name) return kFail;
+  if (!MethodFilter::Instance().IsAllowedEventName(*name)) return kInvalidArgument;
+  auto* velmo = Find<IVelmoModule>();
+  if (!velmo) return kFail;
+  return Answer(velmo->SetCallback(*name, NewJsonCallback(function)), result);
+}
+
+HResult VelmoObj::AddEvent(Arguments arguments, Variant* result) {
+  if (arguments.empty()) return kInvalidArgument;
+  auto* velmo = Find<IVelmoModule>();
+  if (!velmo) return kFail;
+  std::u16string name;
+  const bool read = Succeeded(GetArgString(arguments, u"eventName", name));
+  return Answer(velmo->Subscribe(read ? OptionalText(name) : std::nullopt), result);
+}
+
+HResult VelmoObj::RemoveEvent(Arguments arguments, Variant* result) {
+  if (arguments.empty()) return kInvalidArgument;
+  auto* velmo = Find<IVelmoModule>();
+  if (!velmo) return kFail;
+  std::u16string name;
+  const bool read = Succeeded(GetArgString(arguments, u"eventName", name));
+  return Answer(velmo->Unsubscribe(read ? OptionalText(name) : std::nullopt), result);
+}
+
+HResult VelmoObj::PostMessage(Arguments arguments, Variant* result) {
+  if (arguments.size() < 2) return kInvalidArgument;
+  const auto data = GetPositionalString(arguments, arguments.size() - 2);
+  const auto target_origin = GetPositionalString(arguments, arguments.size() - 1);
+  if (!data || !target_origin) return kInvalidArgument;
+  auto* velmo = Find<IVelmoModule>();
+  if (!velmo) return kFail;
+  return Answer(velmo->PostMessageToOrigin(*data, *target_origin), result);
+}
+
+HResult VelmoObj::OnMessage(Arguments arguments, Variant* result) {
+  if (arguments.empty()) return kInvalidArgument;
+  const RefPtr<Dispatch> function = GetLastFunction(arguments);
+  if (!function || !context()) return kFail;
+  auto* velmo = Find<IVelmoModule>();
+  if (!velmo) return kFail;
+  return Answer(velmo->AddMessageListener(NewJsonCallback(function)), result);
+}
+
+HResult VelmoObj::OnClientEvent(Arguments arguments, Variant* result) {
+  if (arguments.empty()) return kInvalidArgument;
+  const RefPtr<Dispatch> function = GetLastFunction(arguments);
+  if (!function || !context()) return kFail;
+  auto* velmo = Find<IVelmoModule>();
+  if (!velmo) return kFail;
+  return Answer(velmo->SetEventSink(NewJsonCallback(function)), result);
+}
+
+HResult VelmoObj::UnloadPage(Arguments /*arguments*/, Variant* result) {
+  auto* velmo = Find<IVelmoModule>();
+  if (!velmo) return kFail;
+  return Answer(velmo->RemoveMessageListener(), result);
+}
+
+}  // namespace velmo
