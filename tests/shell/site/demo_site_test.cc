@@ -1,0 +1,140 @@
+#include "shell/site/demo_site.h"
+
+#include <gmock/gmock.h>
+#include <libsoup/soup.h>
+
+#include <filesystem>
+
+#include "platform/base/glib_ptr.h"
+#include "platform/base/json.h"
+#include "tests/support/private_home.h"
+
+namespace velmo::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::GObjectPtr;
+
+struct Answer {
+  unsigned status = 0;
+  std::string type;
+  std::string body;
+};
+
+class DemoSiteTest : public testing::Test {
+ protected:
+  DemoSiteTest() {
+    test::WriteHomeFile("site/vm/blank.html", "blank");
+    test::WriteHomeFile("site/vm/vm.html", "the vm page");
+    test::WriteHomeFile("site/login/appstore.html", "store");
+    test::WriteHomeFile("site/login/deep/er/page.js", "script");
+    test::WriteHomeFile("site/common/velmo.js", "common");
+    test::WriteHomeFile("site/apps/hello/index.html", "hello");
+    test::WriteHomeFile("site/top.html", "top");
+    test::WriteHomeFile("site/vm/.hidden", "hidden");
+    test::WriteHomeFile("outside.txt", "secret");
+    fs::create_symlink(test::GetHome() / "outside.txt", test::GetHome() / "site/vm/link.html");
+    fs::create_directory_symlink(test::GetHome(), test::GetHome() / "site/vm/up");
+    fs::create_directory_symlink(test::GetHome() / "site/login", test::GetHome() / "site/alias");
+    std::string error;
+    site_ = DemoSite::Start(test::GetHome() / "site", error);
+    EXPECT_TRUE(site_) << error;
+  }
+
+  Answer Get(std::string_view host, std::string_view path) {
+    const std::string url = site_->GetOrigin(host) + std::string(path);
+    GObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, url.c_str()));
+    if (!message) return {};
+    platform::GErrorHolder error;
+    const platform::Owned<GBytes, g_bytes_unref> body(
+        soup_session_send_and_read(session_.get(), message.get(), nullptr, error.out()));
+    if (!body) return {.body = error.message()};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
+    const char* type = soup_message_headers_get_content_type(
+        soup_message_get_response_headers(message.get()), nullptr);
+    return {soup_message_get_status(message.get()), type ? type : "", std::string(data, size)};
+  }
+
+  const GObjectPtr<SoupSession> session_{soup_session_new()};
+  std::unique_ptr<DemoSite> site_;
+};
+
+TEST_F(DemoSiteTest, EachHostServesItsFolderAndTheCommonOne) {
+  const struct {
+    const char* host;
+    const char* path;
+    const char* body;
+    const char* type;
+  } kCases[] = {
+      {"vm", "/blank.html", "blank", "text/html"},
+      {"login", "/appstore?clientuin=1&clientkey=k", "store", "text/html"},
+      {"login", "/deep/er/page.js", "script", "text/javascript"},
+      {"login", "/common/velmo.js", "common", "text/javascript"},
+      {"vm", "/common/velmo.js", "common", "text/javascript"},
+      {"apps", "/hello/", "hello", "text/html"},
+      {"apps", "/hello/index.html?x=%2F#frag", "hello", "text/html"},
+      {"vm", "/vm.html?clienttoken=3", "the vm page", "text/html"},
+      {"vm", "/vm.htmlhttp://modules.localhost:1/wallpapersetting/index.html#appid=1",
+       "the vm page", "text/html"},
+  };
+  for (const auto& [host, path, body, type] : kCases) {
+    const Answer answer = Get(host, path);
+    EXPECT_EQ(answer.status, SOUP_STATUS_OK) << host << path << ' ' << answer.body;
+    EXPECT_EQ(answer.body, body) << host << path;
+    EXPECT_EQ(answer.type, type) << host << path;
+  }
+}
+
+TEST_F(DemoSiteTest, NothingOutsideTheSiteOrBehindALinkIsServed) {
+  const struct {
+    const char* host;
+    const char* path;
+  } kCases[] = {
+      {"vm", "/../outside.txt"},     {"vm", "/%2e%2e/outside.txt"},
+      {"vm", "/..%2foutside.txt"},   {"vm", "/..%2Foutside.txt"},
+      {"vm", "/up/outside.txt"},     {"vm", "/link.html"},
+      {"alias", "/appstore.html"},   {"vm", "/.hidden"},
+      {"vm", "/appstore.html"},      {"vm", "/blank.html%00.js"},
+      {"vm", "//blank.html"},        {"login", "/deep"},
+      {"nosuchhost", "/blank.html"}, {"vm", "/common/%2e%2e/top.html"},
+  };
+  for (const auto& [host, path] : kCases) {
+    const Answer answer = Get(host, path);
+    EXPECT_THAT(answer.status, testing::AnyOf(SOUP_STATUS_NOT_FOUND, SOUP_STATUS_BAD_REQUEST))
+        << host << path << ' ' << answer.body;
+    EXPECT_THAT(answer.body, testing::Not(testing::HasSubstr("secret"))) << host << path;
+  }
+}
+
+TEST_F(DemoSiteTest, TheAppJumpServiceConsentsToWhatTheClickAllowed) {
+  const Answer allowed =
+      Get("vm",
+          "/cgi-bin/app_jump?terminal=1&source=2&appid=7&url=http%3A%2F%2Fa.b%2Fc%20d&"
+          "can_jump=1&dummy=5&client_ver=");
+  EXPECT_EQ(allowed.status, SOUP_STATUS_OK);
+  const platform::Json answer = platform::Json::Parse(allowed.body);
+  EXPECT_EQ(answer.Get("ec").AsInteger(), 0);
+  EXPECT_EQ(answer.Get("appid").AsInteger(), 7);
+  EXPECT_EQ(answer.Get("can_jump").AsInteger(), 1);
+  EXPECT_EQ(answer.Get("url").AsString(), "http%3A%2F%2Fa.b%2Fc%20d");
+
+  const platform::Json refused = platform::Json::Parse(
+      Get("vm", "/cgi-bin/app_jump?appid=7&url=http%3A%2F%2Fa.b&can_jump=0").body);
+  EXPECT_EQ(refused.Get("can_jump").AsInteger(), 0);
+  EXPECT_EQ(refused.Get("url").AsString(), "");
+  EXPECT_EQ(Get("login", "/cgi-bin/app_jump?can_jump=1").status, SOUP_STATUS_NOT_FOUND);
+}
+
+TEST_F(DemoSiteTest, TheSettingsPointAtTheSitesHosts) {
+  const auto settings = site_->GetSettings();
+  const std::string port = std::to_string(site_->port());
+  EXPECT_THAT(settings, testing::Contains(std::pair<std::string, std::string>(
+                            "VELMO_VM_URL", "http://vm.localhost:" + port)));
+  EXPECT_THAT(settings, testing::Contains(std::pair<std::string, std::string>("VELMO_PAY_DOMAINS",
+                                                                              "pay.localhost")));
+  EXPECT_EQ(settings.size(), 9u);
+}
+
+}  // namespace
+}  // namespace velmo::shell
