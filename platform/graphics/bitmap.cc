@@ -98,9 +98,9 @@ PixbufPtr ToPixbuf(const Bitmap& bitmap, bool with_alpha) {
 // A cairo view of the bitmap's own pixels; the bitmap must outlive it.
 SurfacePtr WrapInSurface(const Bitmap& bitmap) {
   auto* pixels = const_cast<uint8_t*>(bitmap.Row(0));
-  return SurfacePtr(cairo_image_surface_create_for_data(
-      pixels, CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height(),
-      static_cast<int>(bitmap.stride())));
+  return SurfacePtr(cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, bitmap.width(),
+                                                        bitmap.height(),
+                                                        static_cast<int>(bitmap.stride())));
 }
 
 // Refuses, while the header is read, a picture beyond the limits.
@@ -233,12 +233,12 @@ std::optional<std::string> Bitmap::Encode(PictureFormat format, int jpeg_quality
       break;
     }
     case PictureFormat::kPng:
-      saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "png", error.out(),
-                                        nullptr);
+      saved =
+          gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "png", error.out(), nullptr);
       break;
     case PictureFormat::kBmp:
-      saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "bmp", error.out(),
-                                        nullptr);
+      saved =
+          gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "bmp", error.out(), nullptr);
       break;
   }
   GCharPtr owned(buffer);
