@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/geometry.h"
+
 namespace velmo::platform {
 
 // Why a top-level navigation did not give the page that was asked for. The engine above turns the
@@ -79,6 +81,10 @@ class PageEvents {
 
   // The page's window.close(). Nothing closes by itself.
   virtual void OnCloseRequested() {}
+
+  // The page's window.moveTo, moveBy, resizeTo or resizeBy asked for its window to take this
+  // place on the screen. Nothing moves by itself.
+  virtual void OnWindowGeometryRequested([[maybe_unused]] const Rect& requested) {}
 
   // True lets the menu or the drop happen.
   virtual bool OnContextMenu() { return false; }

@@ -20,6 +20,9 @@ struct PageViewOptions {
   // gets a process of its own.
   const class PageView* related = nullptr;
   bool visible = true;
+  // A member of the external object that every frame also gets as a function of its window, before
+  // the page's scripts run: window.NAME(...) calls window.external.NAME(...). Empty for none.
+  std::u16string_view window_function;
 };
 
 // One web page in a child window, with the bridge that gives its frames window.external. The owner
