@@ -1,0 +1,30 @@
+#include "platform/control/external_access.h"
+
+#include <atomic>
+
+#include "platform/page/web_context.h"
+
+namespace velmo::platform {
+namespace {
+
+void IgnoreAccess(std::u16string_view) {}
+
+std::atomic<ExternalAccessFunction> access_slot{&IgnoreAccess};
+
+}  // namespace
+
+ExternalAccessFunction ReplaceExternalAccessFunction(ExternalAccessFunction function) {
+  return access_slot.exchange(function ? function : &IgnoreAccess);
+}
+
+void OnExternalAccess(std::u16string_view document_url) { access_slot.load()(document_url); }
+
+void ConnectExternalAccess() {
+  static const bool connected = [] {
+    SetExternalAccessHook(&OnExternalAccess);
+    return true;
+  }();
+  (void)connected;
+}
+
+}  // namespace velmo::platform
