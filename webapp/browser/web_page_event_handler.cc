@@ -1,0 +1,180 @@
+#include "webapp/browser/web_page_event_handler.h"
+
+#include "platform/base/settings.h"
+#include "platform/base/text.h"
+#include "platform/control/control_types.h"
+#include "webapp/browser/web_ctrl.h"
+#include "webapp/common/log.h"
+
+namespace velmo {
+namespace {
+
+using platform::InvokeKind;
+
+std::u16string GetText(const Variant& value) {
+  const auto* text = std::get_if<std::u16string>(&value);
+  return text ? *text : std::u16string();
+}
+
+uint32_t GetNumber(const Variant& value) {
+  if (const auto* number = std::get_if<int32_t>(&value)) return static_cast<uint32_t>(*number);
+  if (const auto* number = std::get_if<uint32_t>(&value)) return *number;
+  return 0;
+}
+
+void SetCancel(const Variant& value) {
+  if (const auto* cancel = std::get_if<bool*>(&value); cancel && *cancel) **cancel = true;
+}
+
+// A base URL of the form "scheme://host", in lower case, from a setting.
+std::u16string GetBaseUrl(platform::Setting setting) {
+  return platform::ToLowerCase(platform::GetSetting(setting));
+}
+
+}  // namespace
+
+bool WebPageEventHandler::Attach(WebCtrl* owner) {
+  owner_ = owner;
+  if (!owner) return false;
+  platform::BrowserControl* control = owner->host() ? owner->host()->QueryControl() : nullptr;
+  if (!control) return false;
+  browser_ = control->GetBrowserObject();
+  cookie_ = control->Advise(this);
+  return true;
+}
+
+bool WebPageEventHandler::Detach() {
+  if (!browser_) return false;
+  platform::BrowserControl* control =
+      owner_ && owner_->host() ? owner_->host()->QueryControl() : nullptr;
+  if (control) control->Unadvise(cookie_);
+  cookie_ = 0;
+  browser_ = nullptr;
+  receiver_ = nullptr;
+  return true;
+}
+
+HResult WebPageEventHandler::SetEventSink(IVLBrowserEvent* receiver) {
+  receiver_ = receiver;
+  return 1;
+}
+
+void WebPageEventHandler::NotifyPageReady() {
+  if (receiver_) receiver_->OnScrollDone();
+}
+
+HResult WebPageEventHandler::QueryInterface(platform::InterfaceId id, RefPtr<Dispatch>* out) {
+  if (!out) return kNullPointer;
+  if (id == platform::InterfaceId::kDispatchEx) return kNotImplemented;
+  *out = this;
+  return kOk;
+}
+
+bool WebPageEventHandler::IsUrlMonikerError(uint32_t status) {
+  const auto in = [status](uint32_t first, uint32_t last) {
+    return status >= first && status <= last;
+  };
+  return in(0x800C0002, 0x800C0008) || in(0x800C000A, 0x800C000C) ||
+         in(0x800C000E, 0x800C0010) || status == 0x800C0014 || in(0x800C0016, 0x800C0018) ||
+         status == 0x800C0100 || status == 0x800C0200 || status == 0x800C0300;
+}
+
+bool WebPageEventHandler::IsReportedHttpStatus(uint32_t status) {
+  return (status >= 400 && status <= 417) || (status >= 500 && status <= 505);
+}
+
+HResult WebPageEventHandler::Invoke(DispId id, InvokeKind, Arguments arguments, Variant*) {
+  switch (id) {
+    case platform::kEventStatusTextChange:
+      if (arguments.size() >= 1 && receiver_) receiver_->OnStatusTextChange(GetText(arguments[0]));
+      break;
+    case platform::kEventCommandStateChange:
+      OnCommandStateChange(arguments);
+      break;
+    case platform::kEventBeforeNavigate2:
+      OnBeforeNavigate(arguments);
+      break;
+    case platform::kEventDocumentComplete:
+      OnDocumentComplete(arguments);
+      break;
+    case platform::kEventNavigateError:
+      OnNavigateError(arguments);
+      break;
+    case platform::kEventNewWindow3:
+      OnNewWindow(arguments);
+      break;
+    default:
+      break;
+  }
+  return kOk;
+}
+
+bool WebPageEventHandler::IsTopBrowser(const Variant& browser) const {
+  const auto* object = std::get_if<RefPtr<Dispatch>>(&browser);
+  return object && *object && browser_ && object->get() == browser_;
+}
+
+void WebPageEventHandler::OnCommandStateChange(Arguments arguments) {
+  if (arguments.size() < 2 || !receiver_) return;
+  const int32_t command = static_cast<int32_t>(GetNumber(arguments[0]));
+  const auto* flag = std::get_if<bool>(&arguments[1]);
+  const bool enabled = flag && *flag;
+  if (command == platform::kCommandNavigateBack) {
+    receiver_->OnCommandStateChange(enabled, kCommandUnchanged, enabled);
+  } else if (command == platform::kCommandNavigateForward) {
+    receiver_->OnCommandStateChange(enabled, enabled, kCommandUnchanged);
+  }
+}
+
+void WebPageEventHandler::OnBeforeNavigate(Arguments arguments) {
+  if (arguments.size() < 7) return;
+  const std::u16string url = platform::ToLowerCase(GetText(arguments[1]));
+  if (url == u"about:blank" || !receiver_) return;
+  if (IsTopBrowser(arguments[0])) {
+    const std::u16string vm = GetBaseUrl(platform::Setting::kVmUrl);
+    if (!vm.empty() && url.find(vm) != std::u16string::npos)
+      receiver_->OnLoadingText(0, kLoadingFrameText);
+    return;
+  }
+  const std::u16string login = GetBaseUrl(platform::Setting::kLoginUrl);
+  const bool on_login = !login.empty() && url.find(login) != std::u16string::npos;
+  receiver_->OnLoadingText(0, on_login ? kLoadingLoginText : kLoadingAppText);
+}
+
+void WebPageEventHandler::OnDocumentComplete(Arguments arguments) {
+  if (arguments.size() < 2) return;
+  if (IsTopBrowser(arguments[0])) {
+    if (platform::EqualsIgnoringCase(GetText(arguments[1]), u"about:blank")) return;
+    if (receiver_) receiver_->OnDocumentComplete();
+    return;
+  }
+  if (!expect_frame_complete_) return;
+  expect_frame_complete_ = false;
+  if (receiver_) receiver_->OnDocumentComplete();
+}
+
+void WebPageEventHandler::OnNavigateError(Arguments arguments) {
+  if (arguments.size() < 5) return;
+  const uint32_t status = GetNumber(arguments[3]);
+  uint32_t app_id = 0;
+  if (receiver_) receiver_->GetAppId(&app_id);
+  LogPrint(LogLevel::kInfo, kLogTag, "NavigateError status:%08x, HttpError:%08x, appID:%lu",
+           status, status & 0x7FFFFFFF, static_cast<unsigned long>(app_id));
+  const bool is_http = (status & 0x80000000) == 0;
+  const uint32_t error = is_http ? 0 : status;
+  if (error == platform::kNavigateCannotConnect) SetCancel(arguments[4]);
+  if (!IsTopBrowser(arguments[0]) || !receiver_) return;
+  if (IsUrlMonikerError(error) || (is_http && IsReportedHttpStatus(status)))
+    receiver_->OnNavigateError(static_cast<HResult>(error), 0);
+}
+
+void WebPageEventHandler::OnNewWindow(Arguments arguments) {
+  if (arguments.size() < 5 || !receiver_) return;
+  const uint32_t flags = GetNumber(arguments[2]);
+  const bool user_initiated =
+      (flags & (platform::kNewWindowUserInitiated | platform::kNewWindowFirst)) != 0;
+  const std::u16string url = GetText(arguments[4]);
+  if (receiver_->OnNewWindow(url, user_initiated) >= 0) SetCancel(arguments[1]);
+}
+
+}  // namespace velmo
