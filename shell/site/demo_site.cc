@@ -242,9 +242,13 @@ class DemoSite::Server {
     if (!host || !pieces) return NotFound(message);
     if (pieces->front() != "common" && !host->empty()) pieces->insert(pieces->begin(), *host);
     Descriptor file = OpenSiteFile(root_, *pieces);
+    // The platform's services have addresses without a file name extension.
     if (!file && pieces->back().find('.') == std::string::npos) {
-      pieces->back() += ".html";
-      file = OpenSiteFile(root_, *pieces);
+      const std::string name = pieces->back();
+      for (const char* extension : {".html", ".json"}) {
+        pieces->back() = name + extension;
+        if ((file = OpenSiteFile(root_, *pieces))) break;
+      }
     }
     const std::optional<std::string> content = file ? ReadWhole(file) : std::nullopt;
     if (!content) return NotFound(message);

@@ -7,6 +7,7 @@
 
 #include "platform/base/glib_ptr.h"
 #include "platform/base/json.h"
+#include "shell/host/catalog.h"
 #include "tests/support/private_home.h"
 
 namespace velmo::shell {
@@ -21,12 +22,38 @@ struct Answer {
   std::string body;
 };
 
+// Asks the site over HTTP, as a page would.
+class SiteClient {
+ public:
+  explicit SiteClient(const DemoSite& site) : site_(site) {}
+
+  Answer Get(std::string_view host, std::string_view path) {
+    const std::string url = site_.GetOrigin(host) + std::string(path);
+    GObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, url.c_str()));
+    if (!message) return {};
+    platform::GErrorHolder error;
+    const platform::Owned<GBytes, g_bytes_unref> body(
+        soup_session_send_and_read(session_.get(), message.get(), nullptr, error.out()));
+    if (!body) return {.body = error.message()};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
+    const char* type = soup_message_headers_get_content_type(
+        soup_message_get_response_headers(message.get()), nullptr);
+    return {soup_message_get_status(message.get()), type ? type : "", std::string(data, size)};
+  }
+
+ private:
+  const DemoSite& site_;
+  const GObjectPtr<SoupSession> session_{soup_session_new()};
+};
+
 class DemoSiteTest : public testing::Test {
  protected:
   DemoSiteTest() {
     test::WriteHomeFile("site/vm/blank.html", "blank");
     test::WriteHomeFile("site/vm/vm.html", "the vm page");
     test::WriteHomeFile("site/login/appstore.html", "store");
+    test::WriteHomeFile("site/login/report.json", "{}");
     test::WriteHomeFile("site/login/deep/er/page.js", "script");
     test::WriteHomeFile("site/common/velmo.js", "common");
     test::WriteHomeFile("site/apps/hello/index.html", "hello");
@@ -42,21 +69,9 @@ class DemoSiteTest : public testing::Test {
   }
 
   Answer Get(std::string_view host, std::string_view path) {
-    const std::string url = site_->GetOrigin(host) + std::string(path);
-    GObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, url.c_str()));
-    if (!message) return {};
-    platform::GErrorHolder error;
-    const platform::Owned<GBytes, g_bytes_unref> body(
-        soup_session_send_and_read(session_.get(), message.get(), nullptr, error.out()));
-    if (!body) return {.body = error.message()};
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
-    const char* type = soup_message_headers_get_content_type(
-        soup_message_get_response_headers(message.get()), nullptr);
-    return {soup_message_get_status(message.get()), type ? type : "", std::string(data, size)};
+    return SiteClient(*site_).Get(host, path);
   }
 
-  const GObjectPtr<SoupSession> session_{soup_session_new()};
   std::unique_ptr<DemoSite> site_;
 };
 
@@ -70,6 +85,7 @@ TEST_F(DemoSiteTest, EachHostServesItsFolderAndTheCommonOne) {
       {"vm", "/blank.html", "blank", "text/html"},
       {"login", "/appstore?clientuin=1&clientkey=k", "store", "text/html"},
       {"login", "/deep/er/page.js", "script", "text/javascript"},
+      {"login", "/report?tag=1", "{}", "application/json"},
       {"login", "/common/velmo.js", "common", "text/javascript"},
       {"vm", "/common/velmo.js", "common", "text/javascript"},
       {"apps", "/hello/", "hello", "text/html"},
@@ -134,6 +150,55 @@ TEST_F(DemoSiteTest, TheSettingsPointAtTheSitesHosts) {
   EXPECT_THAT(settings, testing::Contains(std::pair<std::string, std::string>("VELMO_PAY_DOMAINS",
                                                                               "pay.localhost")));
   EXPECT_EQ(settings.size(), 9u);
+}
+
+// The staged demo: every platform window's start page, and every app of its catalogue, is there.
+TEST(DemoPages, EveryWindowAndEveryAppOfTheCatalogueHasItsPage) {
+  const fs::path demo = test::GetBinFolder().parent_path() / "demo";
+  std::string error;
+  const std::unique_ptr<DemoSite> site = DemoSite::Start(demo, error);
+  ASSERT_TRUE(site) << error;
+  SiteClient client(*site);
+  const struct {
+    const char* host;
+    const char* path;
+  } kPlatformPages[] = {
+      {"vm", "/blank.html"},
+      {"vm", "/vm.html?clienttoken=1"},
+      {"store", "/preload.html"},
+      {"login", "/appstore?clientuin=10001&clientkey=k&terminal=1&lang=2052&keyindex=18&mp="},
+      {"login", "/velmo2app_mycenter?clientuin=10001&clientkey=k&fuin=&keyindex=18&ts=5"},
+      {"login", "/velmoscore?clientuin=10001&clientkey=k&appid=200002001&keyindex=18"},
+      {"login", "/velmo2auth?clientuin=10001&clientkey=k&keyindex=18"},
+      {"login", "/velmo2app_wallpaper_report?tag=99999&uin=10001&picid=3"},
+      {"kix", "/velmoreport?clientuin=10001&clientkey=k&keyindex=18&application_name=Hello"},
+      {"pay", "/pay.html?amount=6"},
+      {"login", "/common/velmo.js"},
+  };
+  for (const auto& [host, path] : kPlatformPages) {
+    EXPECT_EQ(client.Get(host, path).status, SOUP_STATUS_OK) << host << path;
+  }
+
+  CatalogReading reading = ReadCatalog(demo / "catalog.json");
+  ASSERT_TRUE(reading.catalog) << reading.error;
+  reading.catalog->PlaceOnSite(site->GetOrigin(DemoSite::kAppsHost));
+  const std::string apps = site->GetOrigin(DemoSite::kAppsHost);
+  for (const CatalogApp& app : reading.catalog->apps) {
+    if (app.runUrl.empty()) continue;
+    ASSERT_TRUE(app.runUrl.starts_with(apps)) << app.runUrl;
+    EXPECT_EQ(app.runUrl.find("index"), std::string::npos) << app.runUrl;
+    EXPECT_EQ(client.Get("apps", app.runUrl.substr(apps.size())).status, SOUP_STATUS_OK)
+        << app.runUrl;
+  }
+
+  // The store offers only apps that the catalogue lists.
+  const platform::Json offers = platform::Json::Parse(client.Get("login", "/store.json").body);
+  ASSERT_TRUE(offers.IsArray());
+  for (const platform::Json& offer : offers.GetItems()) {
+    const auto id = offer.Get("id").AsInteger();
+    EXPECT_TRUE(id && reading.catalog->Find(static_cast<uint32_t>(*id))) << offer.ToString();
+    EXPECT_EQ(client.Get("login", *offer.Get("logo").AsString()).status, SOUP_STATUS_OK);
+  }
 }
 
 }  // namespace
