@@ -118,11 +118,13 @@ std::optional<int> Shell::StartRuntime(Catalog catalog) {
   for (int i = 0; const int signal : {SIGINT, SIGTERM}) {
     signal_sources_[i++] = g_unix_signal_add(
         signal,
-        [](void*) -> gboolean {
+        [](void* name) -> gboolean {
+          platform::LogPrint(platform::LogLevel::kInfo, "shell", "Ending on %s",
+                             static_cast<const char*>(name));
           platform::PostQuitMessage();
           return G_SOURCE_CONTINUE;
         },
-        nullptr);
+        const_cast<char*>(signal == SIGINT ? "SIGINT" : "SIGTERM"));
   }
   return std::nullopt;
 }

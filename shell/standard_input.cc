@@ -37,6 +37,9 @@ bool StandardInput::Read() {
   if (count <= 0) {
     // The last line may lack its line feed.
     if (!pending_.empty() && !skipping_) on_line_(std::exchange(pending_, {}));
+    platform::LogPrint(platform::LogLevel::kInfo, "shell",
+                       "Standard input has ended; the shell goes on until exit, a signal or the "
+                       "last window");
     source_ = 0;
     return false;
   }
