@@ -23,8 +23,10 @@ using platform::WideToUtf8;
 constexpr uint32_t kFirstWebAppId = 200002001;
 // "SetVelmoBkg" gives each picture's path a slot of this many UTF-16 units.
 constexpr size_t kPathSlotUnits = 260;
-// The share services and "ShareRet" report this for a share that went out.
-constexpr uint32_t kShareSucceeded = 0;
+// What "ShareRet" and the share services report for a share that went out: each service has its
+// own code.
+constexpr uint32_t kShareRetSucceeded = 1;
+uint32_t GetShareSuccessCode(std::u16string_view api) { return api == u"ShareAppToWBlog" ? 0 : 1; }
 
 std::u16string Wide(const std::string& text) { return Utf8ToWide(text); }
 
@@ -338,13 +340,14 @@ std::optional<PacketBuffer> PlatformHost::RunApp(HostCall& call, const Arguments
 }
 
 std::optional<PacketBuffer> PlatformHost::ShareAppEx(HostCall&, const Arguments& arguments) {
-  SendEventLater(u"ShareRet", PacketBuffer::Of(arguments.U32(0), kShareSucceeded));
+  SendEventLater(u"ShareRet", PacketBuffer::Of(arguments.U32(0), kShareRetSucceeded));
   return PacketBuffer();
 }
 
 std::optional<PacketBuffer> PlatformHost::ShareWithService(HostCall& call, const Arguments&) {
   constexpr uint32_t kUnused = 0;
-  ReplyLater(PacketType::kResult2, call.request_id, PacketBuffer::Of(kUnused, kShareSucceeded));
+  ReplyLater(PacketType::kResult2, call.request_id,
+             PacketBuffer::Of(kUnused, GetShareSuccessCode(call.api)));
   return PacketBuffer();
 }
 

@@ -220,20 +220,23 @@ TEST_F(PlatformHostTest, RunAppRunsWhatIsInstalledAndAnswersLater) {
               ElementsAre(std::pair(kHello, std::u16string(u"startSource=web_page"))));
 }
 
-TEST_F(PlatformHostTest, SharesSucceedThroughTheEventAndTheServices) {
+TEST_F(PlatformHostTest, SharesSucceedWithEachServicesOwnCode) {
   MockFunction<void(uint32_t, uint32_t)> on_share;
-  MockFunction<void(uint32_t, int32_t)> on_service;
+  MockFunction<void(uint32_t, int32_t)> on_friends, on_zorbel, on_weibo;
   AddShareRetListener({&owner_, on_share.AsStdFunction()}, kDefaultClassId);
   ASSERT_EQ(ShareAppExCall({.app_id = kHello}, kDefaultClassId), kOk);
-  ASSERT_EQ(
-      ShareAppToZorbelCall(kHello, {}, {&owner_, on_service.AsStdFunction()}, kDefaultClassId),
-      kOk);
   const uint32_t friends[] = {5, 6};
-  ASSERT_EQ(ShareAppToFriendsCall(kHello, friends, {}, {&owner_, on_service.AsStdFunction()},
+  ASSERT_EQ(ShareAppToFriendsCall(kHello, friends, {}, {&owner_, on_friends.AsStdFunction()},
                                   kDefaultClassId),
             kOk);
-  EXPECT_CALL(on_share, Call(kHello, 0));
-  EXPECT_CALL(on_service, Call(0, 0)).Times(2);
+  ASSERT_EQ(ShareAppToZorbelCall(kHello, {}, {&owner_, on_zorbel.AsStdFunction()}, kDefaultClassId),
+            kOk);
+  ASSERT_EQ(ShareAppToWBlogCall(kHello, {}, {&owner_, on_weibo.AsStdFunction()}, kDefaultClassId),
+            kOk);
+  EXPECT_CALL(on_share, Call(kHello, 1));
+  EXPECT_CALL(on_friends, Call(0, 1));
+  EXPECT_CALL(on_zorbel, Call(0, 1));
+  EXPECT_CALL(on_weibo, Call(0, 0));
   services_.RunTasks();
 }
 

@@ -174,6 +174,8 @@ TEST(DemoPages, EveryWindowAndEveryAppOfTheCatalogueHasItsPage) {
       {"kix", "/velmoreport?clientuin=10001&clientkey=k&keyindex=18&application_name=Hello"},
       {"pay", "/pay.html?amount=6"},
       {"login", "/common/velmo.js"},
+      {"images", "/pc/wallpaper/pic/1/1280_800.jpg"},
+      {"images", "/pc/wallpaper/pic/3/thumb.jpg"},
   };
   for (const auto& [host, path] : kPlatformPages) {
     EXPECT_EQ(client.Get(host, path).status, SOUP_STATUS_OK) << host << path;
