@@ -59,6 +59,8 @@ const PageView* FindRelatedView(WindowHandle window) {
   return nullptr;
 }
 
+}  // namespace
+
 uint32_t GetNavigateStatus(const NavigationError& error) {
   switch (error.kind) {
     case NavigationError::Kind::kHostNotFound:
@@ -79,6 +81,17 @@ uint32_t GetNavigateStatus(const NavigationError& error) {
   }
   return kNavigateDownloadFailure;
 }
+
+bool IsUrlMonikerStatus(uint32_t status) {
+  const auto in = [status](uint32_t first, uint32_t last) {
+    return status >= first && status <= last;
+  };
+  return in(0x800C0002, 0x800C0008) || in(0x800C000A, 0x800C000C) ||
+         in(0x800C000E, 0x800C0010) || status == 0x800C0014 || in(0x800C0016, 0x800C0018) ||
+         status == 0x800C0100 || status == 0x800C0200 || status == 0x800C0300;
+}
+
+namespace {
 
 // The engine's own status callback: it notes the requests that failed.
 void ControlStatusCallback(RequestHandle request, uintptr_t, RequestStatus status, const void*,

@@ -112,6 +112,12 @@ class BrowserControl final : private PageEvents {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// The status that the control reports for a failed navigation: an HTTP status, or a kNavigate code.
+uint32_t GetNavigateStatus(const NavigationError& error);
+
+// The navigation errors that a window shows: the kNavigate codes and their kin.
+bool IsUrlMonikerStatus(uint32_t status);
+
 // The network status session in which every control reports its views' requests.
 SessionHandle GetControlSession();
 

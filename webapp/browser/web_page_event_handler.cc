@@ -2,6 +2,7 @@
 
 #include "platform/base/settings.h"
 #include "platform/base/text.h"
+#include "platform/control/browser_control.h"
 #include "platform/control/control_types.h"
 #include "webapp/browser/web_ctrl.h"
 #include "webapp/common/log.h"
@@ -38,7 +39,7 @@ bool WebPageEventHandler::Attach(WebCtrl* owner) {
   if (!owner) return false;
   platform::BrowserControl* control = owner->host() ? owner->host()->QueryControl() : nullptr;
   if (!control) return false;
-  browser_ = control->GetBrowserObject();
+  SetTopBrowser(control->GetBrowserObject());
   cookie_ = control->Advise(this);
   return true;
 }
@@ -71,12 +72,7 @@ HResult WebPageEventHandler::QueryInterface(platform::InterfaceId id, RefPtr<Dis
 }
 
 bool WebPageEventHandler::IsUrlMonikerError(uint32_t status) {
-  const auto in = [status](uint32_t first, uint32_t last) {
-    return status >= first && status <= last;
-  };
-  return in(0x800C0002, 0x800C0008) || in(0x800C000A, 0x800C000C) ||
-         in(0x800C000E, 0x800C0010) || status == 0x800C0014 || in(0x800C0016, 0x800C0018) ||
-         status == 0x800C0100 || status == 0x800C0200 || status == 0x800C0300;
+  return platform::IsUrlMonikerStatus(status);
 }
 
 bool WebPageEventHandler::IsReportedHttpStatus(uint32_t status) {

@@ -25,6 +25,8 @@ class WebPageEventHandler final : public Dispatch {
   // No event reaches the receiver afterwards.
   bool Detach();
   HResult SetEventSink(IVLBrowserEvent* receiver);
+  // What marks the top-level document's events. Attach takes the control's.
+  void SetTopBrowser(Dispatch* browser) { browser_ = browser; }
   // The next frame document that completes is reported as the document's completion.
   void ExpectFrameComplete() { expect_frame_complete_ = true; }
   void NotifyPageReady();

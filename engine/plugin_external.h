@@ -1,0 +1,42 @@
+#pragma once
+
+#include "webapp/interfaces/browser_service.h"
+#include "webapp/interfaces/vocabulary.h"
+
+namespace velmo::engine {
+
+// The name under which pages reach their browser's plug-in, as a function of the window and as a
+// member of window.external.
+inline constexpr char16_t kCallPluginName[] = u"velmoCallPlugin";
+
+// A page's window.external on this engine: the runtime's object with one member more,
+// velmoCallPlugin(sequence, command, jsonText), which hands the command to the plug-in of the
+// browser's "velmo" module. The registry is the browser's, which outlives the object's calls.
+class PluginExternal final : public Dispatch {
+ public:
+  static constexpr DispId kCallPluginId = 0x7FFF0001;
+
+  explicit PluginExternal(RefPtr<Dispatch> inner) : inner_(std::move(inner)) {}
+
+  void SetRegistry(BrowserService* registry) { registry_ = registry; }
+
+  HResult QueryInterface(platform::InterfaceId id, RefPtr<Dispatch>* out) override;
+  uint32_t AddRef() override { return ++count_; }
+  uint32_t Release() override;
+  HResult GetTypeInfo(platform::TypeInfo& info) override;
+  HResult GetIDsOfNames(std::span<const std::u16string_view> names,
+                        std::span<DispId> ids) override;
+  HResult Invoke(DispId id, platform::InvokeKind kind, Arguments arguments,
+                 Variant* result) override;
+
+ private:
+  ~PluginExternal() = default;
+
+  HResult CallPlugin(Arguments arguments, Variant* result);
+
+  uint32_t count_ = 0;
+  RefPtr<Dispatch> inner_;
+  BrowserService* registry_ = nullptr;
+};
+
+}  // namespace velmo::engine

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/plugin_external.h"
+#include "platform/control/network_status.h"
+#include "platform/page/page_view.h"
+#include "webapp/interfaces/browser.h"
+
+namespace velmo::engine {
+
+// A browser of the WebKit engine: one page view, whose events it reports as the control engine
+// does, and whose pages also get window.velmoCallPlugin.
+class WebKitBrowser final : public IVLBrowser, private platform::PageEvents {
+ public:
+  WebKitBrowser();
+  ~WebKitBrowser() override;
+
+  WindowHandle Create(WindowHandle parent, const Rect& rect) override;
+  bool Destroy() override;
+  WindowHandle GetHwnd() override;
+  bool AppendRequestHeader(OptionalText name, OptionalText value) override;
+  bool Navigate(std::u16string_view url) override;
+  bool GoBack() override;
+  bool GoForward() override;
+  bool Reload() override;
+  bool ReloadAppFrame() override;
+  bool Stop() override;
+  HResult PreTranslateMessage(const Message& message) override;
+  bool ExecuteScript(std::u16string_view script) override;
+  bool SetExternal(Dispatch* external) override;
+  void SetRegistry(BrowserService* registry) override;
+  bool SetEventHandler(IVLBrowserEvent* handler) override;
+  bool SetScrollBars(bool show) override;
+  void OnTimer(uintptr_t timer_id) override;
+  std::u16string GetDocumentUrl(size_t capacity) override;
+  std::u16string GetAppFrameUrl(size_t capacity) override;
+  std::optional<std::u16string> GetTitle() override;
+  RefPtr<IJsonParam> CreateJsonParam() override;
+
+  const platform::PageView* view() const { return view_.get(); }
+
+  // The engine's status callback session, in which the views report their requests.
+  static void SetSession(platform::SessionHandle session);
+
+ private:
+  void OnNavigationStarted(const std::u16string& url, bool top_level) override;
+  void OnNavigationFailed(const platform::NavigationError& error) override;
+  void OnDocumentComplete(const std::u16string& url, bool top_level) override;
+  void OnStatusTextChanged(const std::u16string& text) override;
+  void OnBackForwardChanged(bool can_go_back, bool can_go_forward) override;
+  bool OnNewWindowRequested(const std::u16string& url, bool user_initiated) override;
+  void OnScriptError(const platform::ScriptError& error) override;
+  bool OnContextMenu() override { return false; }
+  bool OnDrop() override { return false; }
+  void OnResourceLoaded(const platform::ResourceLoad& load) override;
+
+  std::unique_ptr<platform::PageView> view_;
+  IVLBrowserEvent* receiver_ = nullptr;
+  BrowserService* registry_ = nullptr;
+  RefPtr<PluginExternal> external_;
+  bool can_go_back_ = false;
+  bool can_go_forward_ = false;
+  // Cleared by the destructor: a receiver may end the browser while it is told of an event.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Whether a navigation error of this status is reported to the window, and with which code.
+bool IsReportedStatus(uint32_t status);
+
+}  // namespace velmo::engine
