@@ -22,8 +22,7 @@ void SetEngineIdle(bool idle) {
 }  // namespace
 
 std::u16string WebKitBrowserFactory::GetEngineBaseFolder() {
-  std::u16string_view folder = platform::GetExecutablePath();
-  std::u16string path(folder);
+  std::u16string path = platform::GetExecutablePath();
   for (int level = 0; level < 3; ++level) path = std::u16string(platform::GetParentPath(path));
   return path + u'\\';
 }
