@@ -34,10 +34,7 @@ std::string GetProgramFolder() {
 }
 
 // The staged tree keeps the site beside the program folder.
-std::string GetDemoFolder() {
-  return platform::ToNativePath(platform::GetParentPath(platform::GetExecutablePath())) + "/../" +
-         kDemoFolder;
-}
+std::string GetDemoFolder() { return GetProgramFolder() + "/../" + kDemoFolder; }
 
 // The site's hosts are loopback names, which no proxy should see.
 void KeepSiteFromProxies() {
@@ -78,6 +75,8 @@ int Shell::Main(const ShellOptions& options) {
       setenv(variable.c_str(), value.c_str(), /*overwrite=*/true);
     }
     KeepSiteFromProxies();
+    platform::LogPrint(platform::LogLevel::kInfo, "shell", "The demo site is at %s",
+                       site_->GetOrigin(DemoSite::kAppsHost).c_str());
     reading.catalog->PlaceOnSite(site_->GetOrigin(DemoSite::kAppsHost));
   }
   if (const std::optional<int> failure = StartRuntime(std::move(*reading.catalog))) {

@@ -14,6 +14,7 @@ const Velmo = (() => {
   let key = null;
   let trusted = false;
   let sinkSet = false;
+  let missingSaid = false;
 
   function describe(value) {
     if (value === undefined) return "nothing";
@@ -42,7 +43,8 @@ const Velmo = (() => {
   function call(path, ...args) {
     const velmo = root();
     if (!velmo) {
-      log(path + ": window.external.velmo is missing; open this page in a Velmo window", "error");
+      if (!missingSaid) log("window.external.velmo is missing: open this page in a Velmo window", "error");
+      missingSaid = true;
       return undefined;
     }
     const names = path.split(".");
@@ -67,7 +69,12 @@ const Velmo = (() => {
   // The app store passes trusted = true: the gate lets its pages through without a key.
   function start(options = {}) {
     trusted = !!options.trusted;
-    if (trusted || !root()) return !!root();
+    if (!root()) {
+      log("window.external.velmo is missing: open this page in a Velmo window", "error");
+      missingSaid = true;
+      return false;
+    }
+    if (trusted) return true;
     const token = Number(query.get("clienttoken"));
     const answer = call("system.getKey", { clientToken: token });
     key = answer ? answer.key : null;
