@@ -68,34 +68,35 @@ int Shell::Main(const ShellOptions& options) {
   if (!platform::OpenDisplay()) {
     return Fail(kExitBadStart, "no display: DISPLAY must name a running X server");
   }
-  if (!options.catalog) {
-    site_ = DemoSite::Start(GetDemoFolder(), error);
-    if (!site_) return Fail(kExitFirstAppFailed, "cannot serve the demo site: " + error);
-    for (const auto& [variable, value] : site_->GetSettings()) {
-      setenv(variable.c_str(), value.c_str(), /*overwrite=*/true);
-    }
-    KeepSiteFromProxies();
-    platform::LogPrint(platform::LogLevel::kInfo, "shell", "The demo site is at %s",
-                       site_->GetOrigin(DemoSite::kAppsHost).c_str());
-    reading.catalog->PlaceOnSite(site_->GetOrigin(DemoSite::kAppsHost));
-  }
-  if (const std::optional<int> failure = StartRuntime(std::move(*reading.catalog))) {
-    return *failure;
-  }
+  std::optional<int> failure = options.catalog ? std::nullopt : ServeDemoSite(*reading.catalog);
+  if (!failure) failure = StartRuntime(std::move(*reading.catalog));
+  if (failure) return *failure;
 
-  const std::optional<uint32_t> first_app = options.app_id ? options.app_id
-                                            : options.catalog
-                                                ? std::nullopt
-                                                : std::optional<uint32_t>(kAppStoreId);
+  // With a catalogue of its own the shell opens only what it is asked to.
+  const std::optional<uint32_t> first_app =
+      options.app_id || options.catalog ? options.app_id : std::optional<uint32_t>(kAppStoreId);
   int status = kExitOk;
   if (first_app && !RunApp(*first_app, platform::Utf8ToWide(options.launch_line))) {
-    Fail(kExitFirstAppFailed, "app " + std::to_string(*first_app) + " did not open");
-    status = kExitFirstAppFailed;
+    status = Fail(kExitFirstAppFailed, "app " + std::to_string(*first_app) + " did not open");
   } else {
     RunMessageLoop();
   }
   Stop();
   return status;
+}
+
+std::optional<int> Shell::ServeDemoSite(Catalog& catalog) {
+  std::string error;
+  site_ = DemoSite::Start(GetDemoFolder(), error);
+  if (!site_) return Fail(kExitFirstAppFailed, "cannot serve the demo site: " + error);
+  for (const auto& [variable, value] : site_->GetSettings()) {
+    setenv(variable.c_str(), value.c_str(), /*overwrite=*/true);
+  }
+  KeepSiteFromProxies();
+  const std::string apps = site_->GetOrigin(DemoSite::kAppsHost);
+  catalog.PlaceOnSite(apps);
+  platform::LogPrint(platform::LogLevel::kInfo, "shell", "The demo site is at %s", apps.c_str());
+  return std::nullopt;
 }
 
 std::optional<int> Shell::StartRuntime(Catalog catalog) {

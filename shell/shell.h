@@ -37,7 +37,7 @@ class Shell final : public HostServices {
 
  private:
   // Each gives an exit status on failure.
-  std::optional<int> Prepare(const ShellOptions& options);
+  std::optional<int> ServeDemoSite(Catalog& catalog);
   std::optional<int> StartRuntime(Catalog catalog);
   void RunMessageLoop();
   void Stop();
