@@ -3,8 +3,13 @@
 #include <ranges>
 
 #include "webapp/interfaces/velmo_module.h"
+#include "webapp/modules/app_manager_module.h"
+#include "webapp/modules/app_module.h"
 #include "webapp/modules/app_run_info_impl.h"
+#include "webapp/modules/perform_module.h"
+#include "webapp/modules/system_module.h"
 #include "webapp/modules/velmo_module_impl.h"
+#include "webapp/modules/window_module.h"
 
 namespace velmo {
 
@@ -16,6 +21,15 @@ BrowserServiceImpl::~BrowserServiceImpl() { ClearModules(); }
 bool BrowserServiceImpl::InitModules() {
   CreateModule(AppRunInfo::kName, std::make_unique<AppRunInfoImpl>(run_info_));
   CreateModule(IVelmoModule::kName, std::make_unique<VelmoModuleImpl>());
+  CreateModule(ISystemModule::kName, std::make_unique<SystemModuleImpl>());
+  CreateModule(IPerformModule::kName, std::make_unique<PerformModuleImpl>());
+  CreateModule(IAppModule::kName, std::make_unique<AppModuleImpl>());
+  CreateModule(IWindowModule::kName, std::make_unique<WindowModuleImpl>());
+  auto* app_info = FindModule<AppRunInfo>(this);
+  const RunInfo* run_info = app_info ? app_info->GetRunInfo() : nullptr;
+  if (run_info && (run_info->appId == kAppStoreId || run_info->appId == kPersonalCenterId)) {
+    CreateModule(IAppManagerModule::kName, std::make_unique<AppManagerModuleImpl>());
+  }
   return true;
 }
 

@@ -98,8 +98,8 @@ std::optional<std::u16string> GetPositionalString(Arguments arguments, size_t po
 
 HResult CallScriptFunction(Dispatch* function, Dispatch* argument) {
   if (!function) return kOk;
-  if (!argument) return function->Invoke(platform::kDispIdValue, platform::InvokeKind::kMethod, {},
-                                         nullptr);
+  if (!argument)
+    return function->Invoke(platform::kDispIdValue, platform::InvokeKind::kMethod, {}, nullptr);
   const Variant value = RefPtr<Dispatch>(argument);
   return function->Invoke(platform::kDispIdValue, platform::InvokeKind::kMethod, {&value, 1},
                           nullptr);

@@ -64,8 +64,6 @@ HResult JsonArrayParam::Invoke(DispId id, platform::InvokeKind kind, Arguments a
 
 RefPtr<JsonParam> NewJsonParam() { return RefPtr<JsonParam>(new JsonParam()); }
 
-RefPtr<JsonArrayParam> NewJsonArrayParam() {
-  return RefPtr<JsonArrayParam>(new JsonArrayParam());
-}
+RefPtr<JsonArrayParam> NewJsonArrayParam() { return RefPtr<JsonArrayParam>(new JsonArrayParam()); }
 
 }  // namespace velmo

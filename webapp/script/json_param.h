@@ -35,8 +35,7 @@ class JsonArrayParam final : public JsonParam {
   size_t size() const { return elements_.size(); }
 
   HResult GetTypeInfo(platform::TypeInfo& info) override;
-  HResult GetIDsOfNames(std::span<const std::u16string_view> names,
-                        std::span<DispId> ids) override;
+  HResult GetIDsOfNames(std::span<const std::u16string_view> names, std::span<DispId> ids) override;
   HResult Invoke(DispId id, platform::InvokeKind kind, Arguments arguments,
                  Variant* result) override;
 

@@ -9,7 +9,7 @@ namespace {
 
 // Methods that pages call before they can have the key, or that only reach the page itself.
 constexpr std::u16string_view kFreeMethods[] = {
-    u"setEvent", u"getKey",     u"getVersion", u"setKey",       u"postMessage",
+    u"setEvent",   u"getKey",    u"getVersion", u"setKey",       u"postMessage",
     u"unloadPage", u"onMessage", u"close",      u"notifyParent",
 };
 

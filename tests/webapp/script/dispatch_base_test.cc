@@ -14,7 +14,8 @@ using testing::ElementsAre;
 // Notes when it goes, and fails its Init when told to.
 class Probe : public DispatchBase {
  public:
-  Probe(bool init_succeeds = true, bool* gone = nullptr) : init_succeeds_(init_succeeds), gone_(gone) {}
+  Probe(bool init_succeeds = true, bool* gone = nullptr)
+      : init_succeeds_(init_succeeds), gone_(gone) {}
   ~Probe() override {
     if (gone_) *gone_ = true;
   }

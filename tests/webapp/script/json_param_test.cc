@@ -59,7 +59,8 @@ TEST(JsonArrayParam, ResolvesIndexesBelowItsLength) {
   array->AddElement(nullptr);
   EXPECT_EQ(Resolve(*array, u"0"), 8192);
   EXPECT_EQ(Resolve(*array, u"2"), 8194);
-  for (const auto* refused : {u"3", u"-1", u"1.5", u"", u"x"}) EXPECT_EQ(Resolve(*array, refused), 0);
+  for (const auto* refused : {u"3", u"-1", u"1.5", u"", u"x"})
+    EXPECT_EQ(Resolve(*array, refused), 0);
 
   const Variant object = RefPtr<Dispatch>(array.get());
   EXPECT_EQ(test::ReadMember(object, u"length"), Variant(uint32_t(3)));

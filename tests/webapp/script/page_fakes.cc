@@ -35,7 +35,7 @@ HResult FakeObject::GetIDsOfNames(std::span<const std::u16string_view> names,
                                       : static_cast<DispId>(member - members_.begin() + 1);
   }
   return std::ranges::find(ids, platform::kDispIdUnknown) == ids.end() ? kOk
-                                                                        : platform::kMemberNotFound;
+                                                                       : platform::kMemberNotFound;
 }
 
 HResult FakeObject::Invoke(DispId id, InvokeKind kind, Arguments, Variant* result) {

@@ -24,8 +24,7 @@ class FakeObject : public Dispatch {
   uint32_t AddRef() override { return ++references_; }
   uint32_t Release() override;
   HResult GetTypeInfo(platform::TypeInfo& info) override;
-  HResult GetIDsOfNames(std::span<const std::u16string_view> names,
-                        std::span<DispId> ids) override;
+  HResult GetIDsOfNames(std::span<const std::u16string_view> names, std::span<DispId> ids) override;
   HResult Invoke(DispId id, platform::InvokeKind kind, Arguments arguments,
                  Variant* result) override;
 

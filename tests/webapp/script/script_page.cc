@@ -41,7 +41,8 @@ ScriptPage::~ScriptPage() {
 std::u16string ScriptPage::ObtainKey() {
   auto* app_info = FindModule<AppRunInfo>(registry_.get());
   const auto token = app_info->AddToken(u"");
-  const CallResult answer = Call(u"velmo.system.getKey", {Object({{u"clientToken", int32_t(*token)}})});
+  const CallResult answer =
+      Call(u"velmo.system.getKey", {Object({{u"clientToken", int32_t(*token)}})});
   return ReadText(answer.value, u"key");
 }
 
@@ -55,5 +56,26 @@ CallResult ScriptPage::CallWithKey(std::u16string_view path, std::vector<Variant
   arguments.insert(arguments.begin(), run_info_->accessKey);
   return Call(path, std::move(arguments), want_result);
 }
+
+}  // namespace velmo::test
+
+#include "tests/support/wait.h"
+#include "webapp/script/json_param.h"
+
+namespace velmo::test {
+
+RecordingWindow::RecordingWindow() { CreateWindow({.kind = platform::WindowKind::kMessageOnly}); }
+
+std::optional<intptr_t> RecordingWindow::ProcessWindowMessage(const Message& message) {
+  if (message.id >= platform::kMsgUser) messages_.push_back(message);
+  return 0;
+}
+
+std::vector<Message> RecordingWindow::TakeMessages() {
+  DispatchQueuedMessages();
+  return std::exchange(messages_, {});
+}
+
+RefPtr<IJsonParam> FakeBrowser::CreateJsonParam() { return NewJsonParam(); }
 
 }  // namespace velmo::test

@@ -65,3 +65,48 @@ class ScriptPage {
 std::shared_ptr<FakeHost> GetSharedHost();
 
 }  // namespace velmo::test
+
+#include "platform/window/window.h"
+#include "webapp/interfaces/browser.h"
+
+namespace velmo::test {
+
+// A frame that is never shown and notes what is posted to it.
+class RecordingWindow final : public platform::Window {
+ public:
+  RecordingWindow();
+  std::optional<intptr_t> ProcessWindowMessage(const Message& message) override;
+
+  // Delivers what is queued, and gives what this window got since the last call.
+  std::vector<Message> TakeMessages();
+
+ private:
+  std::vector<Message> messages_;
+};
+
+// A browser that only makes result objects.
+class FakeBrowser final : public IVLBrowser {
+ public:
+  WindowHandle Create(WindowHandle, const Rect&) override { return WindowHandle::kNone; }
+  bool Destroy() override { return true; }
+  WindowHandle GetHwnd() override { return WindowHandle::kNone; }
+  bool AppendRequestHeader(OptionalText, OptionalText) override { return false; }
+  bool Navigate(std::u16string_view) override { return false; }
+  bool GoBack() override { return false; }
+  bool GoForward() override { return false; }
+  bool Reload() override { return false; }
+  bool ReloadAppFrame() override { return false; }
+  bool Stop() override { return false; }
+  HResult PreTranslateMessage(const Message&) override { return kFail; }
+  bool ExecuteScript(std::u16string_view) override { return false; }
+  bool SetExternal(Dispatch*) override { return false; }
+  void SetRegistry(BrowserService*) override {}
+  bool SetEventHandler(IVLBrowserEvent*) override { return false; }
+  bool SetScrollBars(bool) override { return false; }
+  std::u16string GetDocumentUrl(size_t) override { return {}; }
+  std::u16string GetAppFrameUrl(size_t) override { return {}; }
+  std::optional<std::u16string> GetTitle() override { return std::nullopt; }
+  RefPtr<IJsonParam> CreateJsonParam() override;
+};
+
+}  // namespace velmo::test

@@ -1,13 +1,25 @@
 #include "webapp/script/objects/velmo_obj.h"
 
+#include "webapp/interfaces/app_run_info.h"
 #include "webapp/interfaces/velmo_module.h"
 #include "webapp/script/arguments.h"
 #include "webapp/script/json_callback.h"
 #include "webapp/script/method_filter.h"
 #include "webapp/script/objects/answer.h"
+#include "webapp/script/objects/app_manager_obj.h"
+#include "webapp/script/objects/app_obj.h"
+#include "webapp/script/objects/perform_obj.h"
+#include "webapp/script/objects/system_obj.h"
+#include "webapp/script/objects/window_obj.h"
 
 namespace velmo {
 namespace {
+
+bool HasAppManager(BrowserService* context) {
+  auto* app_info = FindModule<AppRunInfo>(context);
+  const RunInfo* run_info = app_info ? app_info->GetRunInfo() : nullptr;
+  return run_info && (run_info->appId == kAppStoreId || run_info->appId == kPersonalCenterId);
+}
 
 // The page's function that is the last argument.
 RefPtr<Dispatch> GetLastFunction(Arguments arguments) {
@@ -18,6 +30,12 @@ RefPtr<Dispatch> GetLastFunction(Arguments arguments) {
 }  // namespace
 
 bool VelmoObj::Init() {
+  // A child that fails its Init leaves no member.
+  AddChild(u"window", platform::MakeRef<WindowObj>());
+  AddChild(u"system", platform::MakeRef<SystemObj>());
+  AddChild(u"app", platform::MakeRef<AppObj>());
+  AddChild(u"perform", platform::MakeRef<PerformObj>());
+  if (HasAppManager(context())) AddChild(u"appmanager", platform::MakeRef<AppManagerObj>());
   AddMethod(u"setEvent", &VelmoObj::SetEvent);
   AddMethod(u"addEvent", &VelmoObj::AddEvent);
   AddMethod(u"removeEvent", &VelmoObj::RemoveEvent);
