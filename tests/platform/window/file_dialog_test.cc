@@ -1,0 +1,107 @@
+#include "platform/window/file_dialog.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "platform/base/files.h"
+#include "platform/window/message_loop.h"
+#include "tests/platform/window/test_window.h"
+#include "tests/support/private_home.h"
+#include "tests/support/wait.h"
+
+namespace velmo::platform {
+namespace {
+
+using test::TestWindow;
+
+// Acts on the chooser from inside its loop, once it is on the screen and has the keyboard.
+class WhenChooserIsUp {
+ public:
+  explicit WhenChooserIsUp(std::function<void(GtkWidget*)> act)
+      : ticker_({.kind = WindowKind::kMessageOnly},
+                [this](const Message& message) {
+                  if (message.id == kMsgTimer && !done_) Look();
+                  return std::optional<intptr_t>(0);
+                }),
+        act_(std::move(act)) {
+    SetTimer(ticker_.handle(), 1, 10);
+  }
+
+ private:
+  void Look() {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* each = windows; each && !done_; each = each->next) {
+      auto* window = GTK_WINDOW(each->data);
+      if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_window_is_active(window)) {
+        done_ = true;
+        act_(GTK_WIDGET(window));
+      }
+    }
+    g_list_free(windows);
+  }
+
+  TestWindow ticker_;
+  std::function<void(GtkWidget*)> act_;
+  bool done_ = false;
+};
+
+bool FilterTakes(GtkWidget* chooser, const char* name) {
+  GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(chooser));
+  GtkFileFilterInfo info{};
+  info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+  info.display_name = name;
+  return filter && gtk_file_filter_filter(filter, &info);
+}
+
+TEST(FileDialog, GivesTheFileThatTheUserChose) {
+  const auto picture = test::WriteHomeFile("pictures/Sea.JPG", "not really");
+  TestWindow owner({.rect = {100, 100, 500, 400}, .visible = true});
+  bool owner_was_disabled = false;
+  bool filter_ignores_case = false;
+  bool filter_drops_others = false;
+  WhenChooserIsUp type_the_path([&](GtkWidget* chooser) {
+    owner_was_disabled = !IsWindowEnabled(owner.handle());
+    filter_ignores_case = FilterTakes(chooser, "Sea.JPG") && FilterTakes(chooser, "b.jpg");
+    filter_drops_others = !FilterTakes(chooser, "notes.txt");
+    test::PressKeys("ctrl+l");
+    test::TypeText(picture.string());
+    GtkWidget* open = gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    // The chooser looks the typed name up before it lets the user open it.
+    EXPECT_TRUE(test::WaitUntil([&] { return gtk_widget_is_sensitive(open); }));
+    test::PressKeys("Return");
+  });
+
+  const auto files = ChooseFilesToOpen({.owner = owner.handle(),
+                                        .title = u"Pictures",
+                                        .filter_name = u"Pictures",
+                                        .patterns = {u"*.jpg", u"*.png"}});
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ToNativePath(files[0]), picture.string());
+  EXPECT_TRUE(owner_was_disabled);
+  EXPECT_TRUE(filter_ignores_case);
+  EXPECT_TRUE(filter_drops_others);
+  EXPECT_TRUE(IsWindowEnabled(owner.handle()));
+}
+
+TEST(FileDialog, EndsEmptyWhenTheOwnerGoesOrTheLoopIsToQuit) {
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "owner destroyed");
+    TestWindow owner({.rect = {100, 100, 500, 400}, .visible = true});
+    WhenChooserIsUp end([&](GtkWidget*) {
+      if (quit) {
+        PostQuitMessage();
+      } else {
+        DestroyWindow(owner.handle());
+      }
+    });
+    const int quits_before = test::GetQuitCount();
+    EXPECT_TRUE(ChooseFilesToOpen({.owner = owner.handle(), .title = u"Pictures"}).empty());
+    test::DispatchQueuedMessages();
+    EXPECT_EQ(test::GetQuitCount() - quits_before, quit ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace velmo::platform
