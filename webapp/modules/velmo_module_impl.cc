@@ -1,6 +1,7 @@
 #include "webapp/modules/velmo_module_impl.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/base/delete_soon.h"
 #include "webapp/common/securityorigin.h"
@@ -66,8 +67,7 @@ bool VelmoModuleImpl::SetCallback(std::u16string_view name,
 
 bool VelmoModuleImpl::Subscribe(OptionalText event_name) {
   if (!event_name) return false;
-  if (std::ranges::find(subscriptions_, *event_name) != subscriptions_.end()) return true;
-  subscriptions_.emplace_back(*event_name);
+  if (!subscriptions_.emplace(*event_name).second) return true;
   const auto kept = kept_envelopes_.find(*event_name);
   if (kept != kept_envelopes_.end()) {
     const std::string envelope = std::move(kept->second);
@@ -79,7 +79,9 @@ bool VelmoModuleImpl::Subscribe(OptionalText event_name) {
 
 bool VelmoModuleImpl::Unsubscribe(OptionalText event_name) {
   if (!event_name) return false;
-  std::erase(subscriptions_, *event_name);
+  if (const auto found = subscriptions_.find(*event_name); found != subscriptions_.end()) {
+    subscriptions_.erase(found);
+  }
   return true;
 }
 
@@ -156,7 +158,7 @@ bool VelmoModuleImpl::RemoveMessageListener() {
 
 bool VelmoModuleImpl::OnEvent(std::string_view event_name, std::string_view envelope) {
   const std::u16string name = Utf8ToWide(event_name);
-  if (std::ranges::find(subscriptions_, name) == subscriptions_.end()) return false;
+  if (!subscriptions_.contains(name)) return false;
   FireToPage(event_name, envelope);
   return true;
 }

@@ -2,8 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "webapp/interfaces/browser_service.h"
 #include "webapp/interfaces/velmo_module.h"
@@ -55,7 +55,7 @@ class VelmoModuleImpl final : public IVelmoModule, public BizModuleBase {
   void DropPlugin();
 
   bool ended_ = false;
-  std::vector<std::u16string> subscriptions_;
+  std::set<std::u16string, std::less<>> subscriptions_;
   Callbacks listeners_;  // By the origin of the page that registered them.
   Callbacks callbacks_;
   std::map<std::u16string, RefPtr<IJsonParam>, std::less<>> kept_params_;

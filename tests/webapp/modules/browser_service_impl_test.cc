@@ -47,3 +47,20 @@ TEST(BrowserServiceImpl, TheAppInfoHoldsTheWindowsRecord) {
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+TEST(BrowserServiceImpl, OnlyTheStoreAndThePersonalCentreHaveTheAppStoreModule) {
+  constexpr std::u16string_view kEveryone[] = {u"appinfo", u"velmo", u"system",
+                                               u"perform", u"app",   u"window"};
+  for (const auto& [app_id, has_store] :
+       {std::pair{kAppStoreId, true}, {kPersonalCenterId, true}, {kWallpaperStoreId, false}}) {
+    test::ScriptPage page(app_id);
+    for (const auto name : kEveryone) EXPECT_NE(page.registry().GetObject(name), nullptr);
+    EXPECT_EQ(page.registry().GetObject(u"appstore") != nullptr, has_store) << app_id;
+  }
+}
+
+}  // namespace
+}  // namespace velmo
