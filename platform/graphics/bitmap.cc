@@ -113,14 +113,14 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer ref
 
 }  // namespace
 
-std::optional<PictureInfo> GetPictureInfo(std::u16string_view path) {
+std::optional<PictureHeader> ReadPictureHeader(std::u16string_view path) {
   int width = 0;
   int height = 0;
   const std::string native = ToNativePath(path);
   GdkPixbufFormat* format = gdk_pixbuf_get_file_info(native.c_str(), &width, &height);
   if (!format) return std::nullopt;
   GCharPtr name(gdk_pixbuf_format_get_name(format));
-  return PictureInfo{width, height, name ? name.get() : ""};
+  return PictureHeader{width, height, name ? name.get() : ""};
 }
 
 Bitmap::Bitmap(int width, int height) {
@@ -134,7 +134,7 @@ Bitmap::Bitmap(int width, int height) {
 }
 
 Bitmap Bitmap::Load(std::u16string_view path) {
-  const std::optional<PictureInfo> info = GetPictureInfo(path);
+  const std::optional<PictureHeader> info = ReadPictureHeader(path);
   if (!info || !IsWithinLimits(info->width, info->height)) return {};
   GErrorHolder error;
   PixbufPtr pixbuf(gdk_pixbuf_new_from_file(ToNativePath(path).c_str(), error.out()));

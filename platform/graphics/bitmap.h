@@ -19,14 +19,14 @@ inline constexpr int64_t kMaxPicturePixels = int64_t{64} << 20;
 
 enum class PictureFormat { kJpeg, kPng, kBmp };
 
-struct PictureInfo {
+struct PictureHeader {
   int width = 0;
   int height = 0;
   std::string format;  // The decoder's name for it: "jpeg", "png", "bmp", "gif", ...
 };
 
 // Reads no more of the file than its header. Nothing for a file that no decoder takes.
-std::optional<PictureInfo> GetPictureInfo(std::u16string_view path);
+std::optional<PictureHeader> ReadPictureHeader(std::u16string_view path);
 
 // A picture of four bytes a pixel: blue, green, red and alpha, the colours premultiplied by alpha,
 // rows from the top, each `stride()` bytes long. That is cairo's ARGB32 on a little-endian machine,

@@ -142,7 +142,7 @@ TEST_F(PicFilterTest, WritesAJpegCopyNamedForTheFilter) {
   const std::u16string input = test::WritePicture("in/black.png", 40, 30, 0x000000);
   const std::u16string output = filter_.Bright(input);
   EXPECT_EQ(output, output_ + u"\\Brightblack.png");
-  EXPECT_EQ(platform::GetPictureInfo(output)->format, "jpeg");
+  EXPECT_EQ(platform::ReadPictureHeader(output)->format, "jpeg");
   const Bitmap bright = Bitmap::Load(output);
   ASSERT_EQ(bright.size(), (platform::Size{40, 30}));
   EXPECT_NEAR(ColourAt(bright, 20, 15).green, 63, 2);

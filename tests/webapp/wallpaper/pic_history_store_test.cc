@@ -123,7 +123,7 @@ TEST_F(PicHistoryStoreTest, EntersCopiesWithThumbnailsAndWritesTheFilesByteForBy
   EXPECT_THAT(entry->files, ElementsAre(folder + u"\\0.png", folder + u"\\1.jpeg"));
   EXPECT_THAT(store_.GetEntryThumbs(0)->files,
               ElementsAre(folder + u"\\0%Thumb%.jpg", folder + u"\\1%Thumb%.jpg"));
-  const auto info = platform::GetPictureInfo(folder + u"\\1%Thumb%.jpg");
+  const auto info = platform::ReadPictureHeader(folder + u"\\1%Thumb%.jpg");
   ASSERT_TRUE(info);
   EXPECT_EQ(info->format, "jpeg");
   EXPECT_EQ(info->width, 150);

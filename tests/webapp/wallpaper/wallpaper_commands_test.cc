@@ -244,7 +244,7 @@ TEST_F(WallpaperPluginTest, FiltersTheFirstPictureAndSendsTheCopy) {
   EXPECT_EQ(*copy.Get("url").AsString(),
             platform::ToNativePath(GetAccountDataFolder(10001) + u"EditPicTmp\\Brightphoto.png"));
   EXPECT_EQ(copy.Get("data").AsString(), FileToBase64(output));
-  EXPECT_EQ(platform::GetPictureInfo(output)->format, "jpeg");
+  EXPECT_EQ(platform::ReadPictureHeader(output)->format, "jpeg");
 
   velmo.fired.clear();
   const std::u16string text = WriteHomeFile("edit/notes.jpg", "not a picture").u16string();

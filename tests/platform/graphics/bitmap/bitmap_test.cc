@@ -83,7 +83,7 @@ TEST(Bitmap, WritesRealJpeg) {
   ASSERT_TRUE(jpeg);
   EXPECT_EQ(jpeg->substr(0, 3), "\xFF\xD8\xFF");
   const std::u16string path = WriteHomeFile("a.png", *jpeg).u16string();
-  EXPECT_EQ(GetPictureInfo(path)->format, "jpeg");
+  EXPECT_EQ(ReadPictureHeader(path)->format, "jpeg");
   const Bitmap loaded = Bitmap::Load(path);
   ASSERT_TRUE(loaded);
   const auto pixel = PixelAt(loaded, 8, 8);
@@ -95,8 +95,8 @@ TEST(Bitmap, WritesRealJpeg) {
 
 TEST(Bitmap, RefusesAnAbsurdSizeFromTheHeader) {
   const std::u16string huge = WriteHomeFile("huge.bmp", BmpHeader(20000, 20000)).u16string();
-  ASSERT_TRUE(GetPictureInfo(huge));
-  EXPECT_EQ(GetPictureInfo(huge)->width, 20000);
+  ASSERT_TRUE(ReadPictureHeader(huge));
+  EXPECT_EQ(ReadPictureHeader(huge)->width, 20000);
   EXPECT_FALSE(Bitmap::Load(huge));
   EXPECT_FALSE(Bitmap::Decode(BmpHeader(20000, 20000) + std::string(1 << 20, '\0')));
   EXPECT_FALSE(Bitmap(kMaxPictureSide + 1, 1));
@@ -105,7 +105,7 @@ TEST(Bitmap, RefusesAnAbsurdSizeFromTheHeader) {
 
 TEST(Bitmap, RefusesWhatIsNoPicture) {
   const std::u16string text = WriteHomeFile("notes.jpg", "not a picture at all").u16string();
-  EXPECT_FALSE(GetPictureInfo(text));
+  EXPECT_FALSE(ReadPictureHeader(text));
   EXPECT_FALSE(Bitmap::Load(text));
   EXPECT_FALSE(Bitmap::Load((GetHome() / "missing.png").u16string()));
   EXPECT_FALSE(Bitmap::Decode("\x89PNG\r\n\x1a\n broken"));
