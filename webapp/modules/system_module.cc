@@ -47,6 +47,19 @@ constexpr PictureType kPictureTypes[] = {{"image/jpg", u".jpg"},
                                          {"image/jpeg", u".jpeg"},
                                          {"image/bmp", u".bmp"}};
 
+HResult SendShare(ShareService service, uint32_t app_id, std::span<const uint32_t> uins,
+                  const ShareBlock& block, const ShareHandler& handler, ClassId class_id) {
+  switch (service) {
+    case ShareService::kFriends:
+      return ShareAppToFriendsCall(app_id, uins, block, handler, class_id);
+    case ShareService::kZorbel:
+      return ShareAppToZorbelCall(app_id, block, handler, class_id);
+    case ShareService::kWeibo:
+      return ShareAppToWBlogCall(app_id, block, handler, class_id);
+  }
+  return kFail;
+}
+
 const ShareTarget* FindShareTarget(OptionalText type) {
   if (!type) return nullptr;
   const auto target = std::ranges::find(kShareTargets, *type, &ShareTarget::type);
@@ -145,18 +158,8 @@ bool SystemModuleImpl::ShareAppEx(const ShareExRecord& record) {
 
   const ShareHandler handler{this,
                              [this, type](uint32_t, int32_t code) { OnShareExResult(type, code); }};
-  HResult sent = kFail;
-  switch (target->service) {
-    case ShareService::kFriends:
-      sent = ShareAppToFriendsCall(app_id, record.uins, *block, handler, run_info_->classId);
-      break;
-    case ShareService::kZorbel:
-      sent = ShareAppToZorbelCall(app_id, *block, handler, run_info_->classId);
-      break;
-    case ShareService::kWeibo:
-      sent = ShareAppToWBlogCall(app_id, *block, handler, run_info_->classId);
-      break;
-  }
+  const HResult sent =
+      SendShare(target->service, app_id, record.uins, *block, handler, run_info_->classId);
   // No answer will come, so the type must not stay taken.
   if (Failed(sent)) {
     if (record.callback) pending_shares_.erase(type);

@@ -138,31 +138,48 @@ void WindowModuleImpl::TellOpener(uintptr_t state) {
   platform::PostMessage(run_info_->openerWnd, kMsgPaymentState, state);
 }
 
-void WindowModuleImpl::FireEvent(const char* name) {
-  if (FetchModules()) velmo_->OnEvent(name, MakeResultJson(kClientEvent, 0, name));
+void WindowModuleImpl::FireEvent(const char* name, const platform::Json& data) {
+  if (!FetchModules()) return;
+  velmo_->OnEvent(name, data ? MakeResultJsonWithData(kClientEvent, 0, name, data)
+                             : MakeResultJson(kClientEvent, 0, name));
+}
+
+void WindowModuleImpl::OnSize(const Message& message) {
+  if (message.wparam == platform::kSizeMinimized) {
+    FireEvent("window.min");
+  } else if (message.wparam == platform::kSizeMaximized) {
+    FireEvent("window.max");
+  } else {
+    const Point size = platform::UnpackPoint(message.lparam);
+    FireEvent("window.resize", Json::Object({{"cx", size.x}, {"cy", size.y}}));
+  }
+}
+
+void WindowModuleImpl::OnSysCommand(uintptr_t command) {
+  if (command == platform::kSysMaximize) FireEvent("window.max");
+  if (command == platform::kSysMinimize) FireEvent("window.min");
+  if (command == platform::kSysRestore) FireEvent("window.restore");
+}
+
+void WindowModuleImpl::OnPaymentState(uintptr_t state) {
+  const char* name = state == kPaymentRetry     ? "retry"
+                     : state == kPaymentChanged ? "change"
+                                                : nullptr;
+  if (name) FireEvent("payment.stateChange", Json::Object({{"state", name}}));
 }
 
 intptr_t WindowModuleImpl::OnWindowMessage(const Message& message, bool& handled) {
   switch (message.id) {
-    case platform::kMsgSize: {
+    case platform::kMsgSize:
       handled = false;
-      if (message.wparam == platform::kSizeMinimized) {
-        FireEvent("window.min");
-      } else if (message.wparam == platform::kSizeMaximized) {
-        FireEvent("window.max");
-      } else if (FetchModules()) {
-        const Point size = platform::UnpackPoint(message.lparam);
-        velmo_->OnEvent("window.resize",
-                        MakeResultJsonWithData(kClientEvent, 0, "window.resize",
-                                               Json::Object({{"cx", size.x}, {"cy", size.y}})));
-      }
+      OnSize(message);
       break;
-    }
     case platform::kMsgClose:
       handled = false;
       OnWindowClose();
       break;
     case platform::kMsgActivateApp:
+      // A frame that has gone is no longer anything.
       if (message.wparam == 1) {
         FireEvent("window.setCurrent");
       } else if (FetchModules() && platform::IsWindow(run_info_->frameWnd)) {
@@ -170,25 +187,15 @@ intptr_t WindowModuleImpl::OnWindowMessage(const Message& message, bool& handled
       }
       break;
     case platform::kMsgSysCommand:
-      if (message.wparam == platform::kSysMaximize) FireEvent("window.max");
-      if (message.wparam == platform::kSysMinimize) FireEvent("window.min");
-      if (message.wparam == platform::kSysRestore) FireEvent("window.restore");
+      OnSysCommand(message.wparam);
       break;
     case kMsgEnterFullScreen:
       FireEvent("window.fullScreen");
       break;
-    case kMsgPaymentState: {
+    case kMsgPaymentState:
       handled = true;
-      const char* state = message.wparam == kPaymentRetry     ? "retry"
-                          : message.wparam == kPaymentChanged ? "change"
-                                                              : nullptr;
-      if (state && FetchModules()) {
-        velmo_->OnEvent("payment.stateChange",
-                        MakeResultJsonWithData(kClientEvent, 0, "payment.stateChange",
-                                               Json::Object({{"state", state}})));
-      }
+      OnPaymentState(message.wparam);
       break;
-    }
     default:
       break;
   }

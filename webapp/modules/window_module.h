@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/base/json.h"
 #include "sdk/inc/run_info.h"
 #include "webapp/interfaces/browser_service.h"
 #include "webapp/interfaces/velmo_module.h"
@@ -74,7 +75,11 @@ class WindowModuleImpl final : public IWindowModule, public BizModuleBase {
   void OpenPayWindow(std::u16string_view url);
   void OpenAuthorizeWindow(OptionalText url, OptionalText parameter);
   void OnWindowClose();
-  void FireEvent(const char* name);
+  // A client event, with data when it is given.
+  void FireEvent(const char* name, const platform::Json& data = {});
+  void OnSize(const Message& message);
+  void OnSysCommand(uintptr_t command);
+  void OnPaymentState(uintptr_t state);
   void TellOpener(uintptr_t state);
 
   IVelmoModule* velmo_ = nullptr;
