@@ -29,19 +29,24 @@ constexpr const char* kAppJumpPath = "/cgi-bin/app_jump";
 // The VM page carries the address of the page that it shows right after its own name.
 constexpr std::string_view kVmPage = "/vm.html";
 
-// Which folder of the site serves each setting. The list settings name domains.
+// Which folder of the site serves each setting. The list settings name domains, as many as their
+// build defaults do; only "pay" has pages.
 struct SiteSetting {
   const char* variable;
   const char* host;
-  bool is_domain_list = false;
+  std::string_view domains;  // Names under "localhost", separated by commas.
 };
 
 constexpr SiteSetting kSiteSettings[] = {
-    {"VELMO_VM_URL", DemoSite::kVmHost},     {"VELMO_LOGIN_URL", "login"},
-    {"VELMO_KIX_LOGIN_URL", "kix"},          {"VELMO_APPSTORE_URL", "store"},
-    {"VELMO_APPSTORE_CGI_URL", "cgi"},       {"VELMO_MODULE_PAGES_URL", "modules"},
-    {"VELMO_WALLPAPER_IMAGE_URL", "images"}, {"VELMO_PAY_DOMAINS", "pay", true},
-    {"VELMO_TRUSTED_DOMAINS", "pay", true},
+    {"VELMO_VM_URL", DemoSite::kVmHost},
+    {"VELMO_LOGIN_URL", "login"},
+    {"VELMO_KIX_LOGIN_URL", "kix"},
+    {"VELMO_APPSTORE_URL", "store"},
+    {"VELMO_APPSTORE_CGI_URL", "cgi"},
+    {"VELMO_MODULE_PAGES_URL", "modules"},
+    {"VELMO_WALLPAPER_IMAGE_URL", "images"},
+    {"VELMO_PAY_DOMAINS", nullptr, "pay,wallet,billing"},
+    {"VELMO_TRUSTED_DOMAINS", nullptr, "pay,www,link"},
 };
 
 const std::map<std::string_view, const char*> kContentTypes = {
@@ -290,9 +295,13 @@ std::string DemoSite::GetOrigin(std::string_view host) const {
 std::vector<std::pair<std::string, std::string>> DemoSite::GetSettings() const {
   std::vector<std::pair<std::string, std::string>> settings;
   for (const SiteSetting& setting : kSiteSettings) {
-    settings.emplace_back(setting.variable, setting.is_domain_list
-                                                ? std::string(setting.host) + ".localhost"
-                                                : GetOrigin(setting.host));
+    std::string value = setting.host ? GetOrigin(setting.host) : "";
+    for (std::string_view rest = setting.domains; !rest.empty();) {
+      const std::string_view domain = rest.substr(0, rest.find(','));
+      rest.remove_prefix(std::min(rest.size(), domain.size() + 1));
+      value += (value.empty() ? "" : ",") + std::string(domain) + ".localhost";
+    }
+    settings.emplace_back(setting.variable, value);
   }
   return settings;
 }

@@ -147,8 +147,9 @@ TEST_F(DemoSiteTest, TheSettingsPointAtTheSitesHosts) {
   const std::string port = std::to_string(site_->port());
   EXPECT_THAT(settings, testing::Contains(std::pair<std::string, std::string>(
                             "VELMO_VM_URL", "http://vm.localhost:" + port)));
-  EXPECT_THAT(settings, testing::Contains(std::pair<std::string, std::string>("VELMO_PAY_DOMAINS",
-                                                                              "pay.localhost")));
+  EXPECT_THAT(settings,
+              testing::Contains(std::pair<std::string, std::string>(
+                  "VELMO_PAY_DOMAINS", "pay.localhost,wallet.localhost,billing.localhost")));
   EXPECT_EQ(settings.size(), 9u);
 }
 
