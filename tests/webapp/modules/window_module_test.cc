@@ -188,6 +188,27 @@ TEST_F(WindowModule, ClosingTellsThePageAndReportsTheDuration) {
   EXPECT_EQ(test::ToHex(reports[0].elements), test::HexOf(200002001u, uint16_t{65}));
 }
 
+TEST_F(WindowModule, APageThatEndsItsBrowserOnCloseStillHasTheDurationReported) {
+  const auto ending = test::Function([&](Arguments) { page_.registry().Shutdown(); });
+  page_.CallWithKey(u"velmo.onClientEvent", {RefPtr<Dispatch>(ending)});
+  Subscribe(u"window.close");
+  Deliver(platform::kMsgClose);
+  EXPECT_EQ(ending->calls.size(), 1u);
+  EXPECT_EQ(page_.host().GetCalls(u"AppDurationReport").size(), 1u);
+  Deliver(platform::kMsgClose);
+  EXPECT_EQ(ending->calls.size(), 1u) << "an ended module delivers nothing";
+}
+
+TEST_F(WindowModule, ThePaymentPageOutlivesTheModuleThatOpenedIt) {
+  setenv("VELMO_PAY_DOMAINS", "pay.test", /*overwrite=*/true);
+  page_.CallWithKey(u"velmo.window.open",
+                    {Object({{u"type", u"pay"}, {u"url", u"https://pay.test/o"}})});
+  page_.registry().ClearModules();
+  const auto messages = frame_.TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(std::any_cast<std::u16string>(messages[0].payload), u"https://pay.test/o");
+}
+
 TEST_F(WindowModule, WindowEventsReachThePageOnlyWhenSubscribed) {
   Deliver(platform::kMsgSize, platform::kSizeMinimized);
   EXPECT_TRUE(Events().empty());
