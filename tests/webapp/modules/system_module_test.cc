@@ -96,6 +96,8 @@ TEST_F(SystemModule, TypedSharesGoToTheirServiceOneAtATime) {
   EXPECT_EQ(ShareEx(u"somewhere", {}, second).status, kOk);
   EXPECT_EQ(page_.CallWithKey(u"velmo.system.shareAppEx", {Object({{u"type", u"zorbel"}})}).status,
             kFail);
+  EXPECT_EQ(ShareEx(u"kixweibo", Object({{u"length", int32_t{1} << 30}})).status, kInvalidArgument)
+      << "a length past the bound is refused before it is read";
 
   const auto friends = page_.host().GetCalls(u"ShareAppToFriends");
   ASSERT_EQ(friends.size(), 1u);
