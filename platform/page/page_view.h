@@ -84,6 +84,8 @@ class PageView {
   int GetWebProcessId() const;
 
  private:
+  friend class PageViewImpl;
+
   explicit PageView(std::unique_ptr<PageViewImpl> impl);
 
   std::unique_ptr<PageViewImpl> impl_;

@@ -1,0 +1,205 @@
+#include "platform/page/bridge_connection.h"
+
+#include <errno.h>
+#include <glib-unix.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/base/log.h"
+
+namespace velmo::platform {
+namespace {
+
+namespace protocol = page_protocol;
+
+// Beyond this the page has stopped reading, and what is delivered to it is dropped.
+constexpr size_t kMaxQueuedBytes = 64u << 20;
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+BridgeConnection::BridgeConnection(int fd, uint64_t serial, Receiver receiver, Closed closed)
+    : fd_(fd), serial_(serial), receiver_(std::move(receiver)), closed_(std::move(closed)) {
+  read_source_ = g_unix_fd_add(fd_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                               OnReadable, this);
+}
+
+BridgeConnection::~BridgeConnection() {
+  closed_ = nullptr;
+  Close();
+}
+
+void BridgeConnection::Close() {
+  if (fd_ < 0) return;
+  if (read_source_) g_source_remove(read_source_);
+  if (write_source_) g_source_remove(write_source_);
+  read_source_ = write_source_ = 0;
+  close(fd_);
+  fd_ = -1;
+  input_.clear();
+  output_.clear();
+  if (closed_) closed_(*this);
+}
+
+bool BridgeConnection::Queue(const protocol::Header& header, std::string_view body) {
+  if (fd_ < 0 || body.size() > protocol::kMaxBodyBytes) return false;
+  if (output_.size() > kMaxQueuedBytes) {
+    LogPrint(LogLevel::kWarning, "Page", "A web process reads nothing; a message was dropped");
+    return false;
+  }
+  output_ += protocol::EncodeFrame(header, {}, body);
+  WriteSome();
+  return true;
+}
+
+void BridgeConnection::WriteSome() {
+  while (fd_ >= 0 && !output_.empty()) {
+    const ssize_t written = send(fd_, output_.data(), output_.size(), MSG_NOSIGNAL);
+    if (written > 0) {
+      output_.erase(0, static_cast<size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      break;
+    } else {
+      Close();
+      return;
+    }
+  }
+  if (fd_ >= 0 && !output_.empty() && !write_source_) {
+    write_source_ = g_unix_fd_add(fd_, G_IO_OUT, OnWritable, this);
+  }
+}
+
+gboolean BridgeConnection::OnWritable(gint, GIOCondition, gpointer data) {
+  auto* self = static_cast<BridgeConnection*>(data);
+  self->WriteSome();
+  if (self->fd_ >= 0 && !self->output_.empty()) return G_SOURCE_CONTINUE;
+  self->write_source_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
+bool BridgeConnection::ReadSome() {
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
+    if (got > 0) {
+      input_.append(chunk, static_cast<size_t>(got));
+      answering_ = true;
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return false;
+    Close();
+    return false;
+  }
+}
+
+void BridgeConnection::Deliver(uint8_t type, uint64_t page, uint32_t document,
+                               std::string_view body) {
+  protocol::Header header{};
+  header.type = type;
+  header.page = page;
+  header.document = document;
+  Queue(header, body);
+}
+
+std::optional<std::string> BridgeConnection::TakeFrames(uint32_t awaited, bool& progressed) {
+  for (;;) {
+    protocol::Frame frame;
+    const protocol::TakeResult taken = protocol::TakeFrame(input_, frame);
+    if (taken == protocol::TakeResult::kBad) {
+      LogPrint(LogLevel::kWarning, "Page", "A web process sent a malformed message");
+      Close();
+    }
+    if (taken != protocol::TakeResult::kFrame) return std::nullopt;
+    progressed = true;
+    if (frame.header.type == protocol::kReply) {
+      if (awaited && frame.header.id == awaited) return std::move(frame.body);
+      continue;  // The answer to a call that gave up waiting.
+    }
+    Dispatch(frame);
+    if (fd_ < 0) return std::nullopt;
+  }
+}
+
+void BridgeConnection::Dispatch(protocol::Frame& frame) {
+  const bool request = frame.header.flags & protocol::kFlagWantsReply;
+  if (request) ++serving_;
+  std::optional<std::string> reply = receiver_(*this, frame);
+  if (request) --serving_;
+  if (!request) return;
+  protocol::Header header{};
+  header.type = protocol::kReply;
+  header.id = frame.header.id;
+  header.page = frame.header.page;
+  header.document = frame.header.document;
+  Queue(header, reply ? *reply : std::string("[-2147467259,\"Not understood\"]"));
+}
+
+std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, uint32_t document,
+                                                  std::string_view body) {
+  if (fd_ < 0 || !answering_ || call_depth_ >= protocol::kMaxCallDepth) return std::nullopt;
+  const auto keep_alive = shared_from_this();
+  protocol::Header header{};
+  header.type = type;
+  header.flags = protocol::kFlagWantsReply;
+  header.id = next_request_++;
+  header.page = page;
+  header.document = document;
+  if (next_request_ == 0) next_request_ = 1;
+  if (!Queue(header, body)) return std::nullopt;
+
+  ++call_depth_;
+  auto deadline = Clock::now() + kDeadline;
+  std::optional<std::string> reply;
+  while (fd_ >= 0) {
+    bool progressed = false;
+    reply = TakeFrames(header.id, progressed);
+    if (reply || fd_ < 0) break;
+    // A page that is asking the runtime things is alive, however long that takes.
+    if (progressed) deadline = Clock::now() + kDeadline;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      answering_ = false;
+      LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
+      break;
+    }
+    pollfd wait{fd_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0};
+    if (poll(&wait, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+    if (wait.revents & POLLOUT) WriteSome();
+    if (wait.revents & (POLLIN | POLLHUP | POLLERR)) ReadSome();
+  }
+  --call_depth_;
+  // Frames that came with the reply wait for no further bytes to be read.
+  if (fd_ >= 0 && !input_.empty()) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT, TakeLeftovers, new std::weak_ptr(weak_from_this()),
+        [](gpointer data) { delete static_cast<std::weak_ptr<BridgeConnection>*>(data); });
+  }
+  return reply;
+}
+
+gboolean BridgeConnection::TakeLeftovers(gpointer data) {
+  if (auto self = static_cast<std::weak_ptr<BridgeConnection>*>(data)->lock()) {
+    bool progressed = false;
+    self->TakeFrames(0, progressed);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+gboolean BridgeConnection::OnReadable(gint, GIOCondition, gpointer data) {
+  auto* self = static_cast<BridgeConnection*>(data);
+  const auto keep_alive = self->shared_from_this();
+  while (self->fd_ >= 0 && self->ReadSome()) {
+    bool progressed = false;
+    self->TakeFrames(0, progressed);
+  }
+  if (self->fd_ >= 0) return G_SOURCE_CONTINUE;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace velmo::platform

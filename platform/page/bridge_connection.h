@@ -1,0 +1,78 @@
+#pragma once
+
+#include <glib.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/page/protocol/bridge_protocol.h"
+
+namespace velmo::platform {
+
+// The runtime's end of one web process's socket. Deliveries are written in order without waiting;
+// a call waits for its reply up to a short deadline, and meanwhile serves what the page asks, since
+// the page may need the runtime to answer. A page that let a deadline pass counts as not answering
+// until it sends something again, so that further calls fail at once. Private to the page layer.
+class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
+ public:
+  // How long the runtime waits for a page that has gone quiet.
+  static constexpr std::chrono::milliseconds kDeadline{500};
+
+  // Gets every frame but the replies. For a request it gives the reply's body.
+  using Receiver =
+      std::function<std::optional<std::string>(BridgeConnection&, page_protocol::Frame&)>;
+  using Closed = std::function<void(BridgeConnection&)>;
+
+  BridgeConnection(int fd, uint64_t serial, Receiver receiver, Closed closed);
+  BridgeConnection(const BridgeConnection&) = delete;
+  BridgeConnection& operator=(const BridgeConnection&) = delete;
+  ~BridgeConnection();
+
+  // Numbers connections, never reused, so that documents of two processes cannot be confused.
+  uint64_t serial() const { return serial_; }
+  int process_id() const { return process_id_; }
+  void set_process_id(int id) { process_id_ = id; }
+
+  // Whether a request of the page is being served, so that the page is blocked in a call.
+  bool serving() const { return serving_ > 0; }
+  bool closed() const { return fd_ < 0; }
+
+  void Deliver(uint8_t type, uint64_t page, uint32_t document, std::string_view body);
+  // Nothing when the page did not answer in time or the connection went.
+  std::optional<std::string> Call(uint8_t type, uint64_t page, uint32_t document,
+                                  std::string_view body);
+
+  void Close();
+
+ private:
+  static gboolean OnReadable(gint fd, GIOCondition condition, gpointer data);
+  static gboolean OnWritable(gint fd, GIOCondition condition, gpointer data);
+  static gboolean TakeLeftovers(gpointer data);
+
+  bool Queue(const page_protocol::Header& header, std::string_view body);
+  void WriteSome();
+  bool ReadSome();
+  // Hands over what has been read; the reply to `awaited` is returned instead.
+  std::optional<std::string> TakeFrames(uint32_t awaited, bool& progressed);
+  void Dispatch(page_protocol::Frame& frame);
+
+  int fd_;
+  const uint64_t serial_;
+  Receiver receiver_;
+  Closed closed_;
+  int process_id_ = 0;
+  std::string input_;
+  std::string output_;
+  guint read_source_ = 0;
+  guint write_source_ = 0;
+  uint32_t next_request_ = 1;
+  int serving_ = 0;
+  int call_depth_ = 0;
+  bool answering_ = true;
+};
+
+}  // namespace velmo::platform

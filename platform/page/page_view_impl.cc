@@ -1,0 +1,426 @@
+#include "platform/page/page_view_impl.h"
+
+#include <libsoup/soup.h>
+
+#include "platform/base/clock.h"
+#include "platform/base/glib_ptr.h"
+#include "platform/base/text.h"
+#include "platform/page/engine_context.h"
+#include "platform/page/picture_store.h"
+#include "platform/page/plain_window.h"
+#include "platform/window/widget_host.h"
+
+namespace velmo::platform {
+namespace {
+
+constexpr std::string_view kBlank = "about:blank";
+
+constexpr const char* kNoScrollBars =
+    "html { scrollbar-width: none; } ::-webkit-scrollbar { display: none; width: 0; height: 0; }";
+
+std::u16string GetUri(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return uri ? Utf8ToWide(uri) : std::u16string();
+}
+
+bool IsBlank(std::u16string_view url) {
+  return url.empty() || EqualsIgnoringCase(url, u"about:blank");
+}
+
+bool IsDomain(const GError* error, const char* domain) {
+  return error && g_strcmp0(g_quark_to_string(error->domain), domain) == 0;
+}
+
+NavigationError::Kind ClassifyError(const GError* error) {
+  using Kind = NavigationError::Kind;
+  if (error->domain == G_RESOLVER_ERROR) return Kind::kHostNotFound;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED:
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_CONNECTION_CLOSED:
+        return Kind::kCannotConnect;
+      case G_IO_ERROR_TIMED_OUT:
+        return Kind::kTimedOut;
+      default:
+        return Kind::kOther;
+    }
+  }
+  if (error->domain == G_TLS_ERROR) return Kind::kBadCertificate;
+  if (IsDomain(error, "soup-session-error-quark") &&
+      error->code == SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS) {
+    return Kind::kTooManyRedirects;
+  }
+  // The engine wraps some of them: name resolution and refused connections among them.
+  if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_TRANSPORT) {
+    return Kind::kCannotConnect;
+  }
+  return Kind::kOther;
+}
+
+}  // namespace
+
+struct PageViewImpl::ResourceWatch {
+  std::weak_ptr<PageViewImpl*> view;
+  int64_t sent_ms;
+
+  static void OnEnded(WebKitWebResource* resource, ResourceWatch* watch, bool failed);
+};
+
+std::unique_ptr<PageViewImpl> PageViewImpl::Create(const PageViewOptions& options) {
+  std::unique_ptr<PageViewImpl> impl(new PageViewImpl());
+  if (!impl->Start(options)) return nullptr;
+  return impl;
+}
+
+bool PageViewImpl::Start(const PageViewOptions& options) {
+  WindowOptions window;
+  window.kind = WindowKind::kChild;
+  window.parent = options.parent;
+  window.rect = options.rect;
+  window.class_name = "VelmoPage";
+  window.visible = options.visible;
+  if (CreateWindow(window) == WindowHandle::kNone) return false;
+
+  content_ = webkit_user_content_manager_new();
+  WebKitWebView* related = nullptr;
+  if (options.related && options.related->impl_) related = options.related->impl_->view();
+  view_ =
+      WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                             "user-content-manager", content_, nullptr)
+                              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", GetWebContext(),
+                                             "user-content-manager", content_, nullptr));
+  g_object_ref_sink(view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  // The owner decides about every new window, also those that no click asked for.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+
+  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors),
+                   this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
+  g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
+  g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed",
+                   G_CALLBACK(OnHistoryChanged), this);
+  g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
+  g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
+  g_signal_connect(view_, "drag-motion", G_CALLBACK(OnDragMotion), this);
+  g_signal_connect(view_, "drag-drop", G_CALLBACK(OnDragDrop), this);
+  g_signal_connect(view_, "resource-load-started", G_CALLBACK(OnResourceStarted), this);
+
+  PageBridge::Delegate& delegate = *this;
+  bridge_ = std::make_unique<PageBridge>(webkit_web_view_get_page_id(view_), delegate);
+  HostWidget(handle(), GTK_WIDGET(view_));
+  webkit_web_view_load_uri(view_, kBlank.data());
+  return true;
+}
+
+PageViewImpl::~PageViewImpl() {
+  Shut();
+  if (handle() != WindowHandle::kNone) DestroyWindow(handle());
+  if (view_) g_object_unref(view_);
+  if (content_) g_object_unref(content_);
+}
+
+// Lets the page run what it was given, and stops every further call to this object.
+void PageViewImpl::Shut() {
+  if (!bridge_) return;
+  bridge_.reset();
+  if (queued_source_) g_source_remove(queued_source_);
+  queued_source_ = 0;
+  queued_.clear();
+  if (!view_) return;
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
+  // A page that is stuck would hold on to its process for good.
+  if (!webkit_web_view_get_is_web_process_responsive(view_)) {
+    webkit_web_view_terminate_web_process(view_);
+  }
+}
+
+std::optional<intptr_t> PageViewImpl::ProcessWindowMessage(const Message& message) {
+  if (message.id == kMsgDestroy) Shut();
+  return std::nullopt;
+}
+
+bool PageViewImpl::Tell(const std::function<void(PageEvents&)>& event) {
+  if (!events_) return true;
+  const std::weak_ptr<PageViewImpl*> alive = self_;
+  event(*events_);
+  return !alive.expired();
+}
+
+void PageViewImpl::TellSoon(std::function<void(PageEvents&)> event) {
+  queued_.push_back(std::move(event));
+  if (queued_source_) return;
+  queued_source_ = g_idle_add_full(
+      G_PRIORITY_DEFAULT, TellQueued, new std::weak_ptr<PageViewImpl*>(self_),
+      [](gpointer data) { delete static_cast<std::weak_ptr<PageViewImpl*>*>(data); });
+}
+
+gboolean PageViewImpl::TellQueued(gpointer data) {
+  const auto held = static_cast<std::weak_ptr<PageViewImpl*>*>(data)->lock();
+  if (!held) return G_SOURCE_REMOVE;
+  PageViewImpl* self = *held;
+  self->queued_source_ = 0;
+  auto queued = std::move(self->queued_);
+  self->queued_.clear();
+  for (const auto& event : queued) {
+    if (!self->Tell(event)) break;
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void PageViewImpl::OnFrameDocumentCreated(const std::u16string& url) {
+  TellSoon([url](PageEvents& events) { events.OnNavigationStarted(url, false); });
+}
+
+void PageViewImpl::OnAppFrameLoaded(const std::u16string& url) {
+  TellSoon([url](PageEvents& events) { events.OnDocumentComplete(url, false); });
+}
+
+void PageViewImpl::OnPageScriptError(const ScriptError& error) {
+  TellSoon([error](PageEvents& events) { events.OnScriptError(error); });
+}
+
+void PageViewImpl::SetExternal(RefPtr<Dispatch> external) {
+  if (bridge_) bridge_->SetExternal(std::move(external));
+}
+
+bool PageViewImpl::AddRequestHeader(std::u16string_view name, std::u16string_view value) {
+  if (name.empty()) return false;
+  headers_.emplace_back(WideToUtf8(name), WideToUtf8(value));
+  return true;
+}
+
+bool PageViewImpl::Navigate(std::u16string_view url) {
+  if (!alive()) return false;
+  const std::string text = WideToUtf8(url);
+  GObjectPtr<WebKitURIRequest> request(webkit_uri_request_new(text.c_str()));
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get())) {
+    for (const auto& [name, value] : headers_) {
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+  }
+  webkit_web_view_load_request(view_, request.get());
+  return true;
+}
+
+bool PageViewImpl::Reload() {
+  if (!alive()) return false;
+  const std::u16string url = GetUri(view_);
+  if (url.empty()) return true;
+  // A plain reload cannot carry headers of its own.
+  if (!headers_.empty()) return Navigate(url);
+  webkit_web_view_reload_bypass_cache(view_);
+  return true;
+}
+
+bool PageViewImpl::ReloadAppFrame() { return alive() && bridge_->ReloadAppFrame(); }
+
+bool PageViewImpl::RunScript(std::u16string_view script) {
+  if (!alive()) return false;
+  if (bridge_->RunScript(script)) return true;
+  const std::string text = WideToUtf8(script);
+  webkit_web_view_evaluate_javascript(view_, text.c_str(), static_cast<gssize>(text.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return true;
+}
+
+void PageViewImpl::HideScrollBars() {
+  if (scroll_bars_hidden_ || !content_) return;
+  scroll_bars_hidden_ = true;
+  WebKitUserStyleSheet* sheet =
+      webkit_user_style_sheet_new(kNoScrollBars, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(content_, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
+std::u16string PageViewImpl::GetAppFrameUrl() const {
+  std::u16string url = bridge_ ? bridge_->GetAppFrameUrl() : std::u16string();
+  return url.empty() ? GetUri(view()) : url;
+}
+
+void PageViewImpl::ReportFailure(NavigationError error) {
+  failed_ = true;
+  Tell([&](PageEvents& events) { events.OnNavigationFailed(error); });
+}
+
+void PageViewImpl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, PageViewImpl* self) {
+  const std::u16string url = GetUri(view);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      self->failed_ = false;
+      if (!IsBlank(url))
+        self->Tell([&](PageEvents& events) { events.OnNavigationStarted(url, true); });
+      break;
+    case WEBKIT_LOAD_COMMITTED: {
+      if (IsBlank(url)) break;
+      if (!self->Tell([&](PageEvents& events) { events.OnNavigationCommitted(url); })) return;
+      WebKitWebResource* main = webkit_web_view_get_main_resource(view);
+      WebKitURIResponse* response = main ? webkit_web_resource_get_response(main) : nullptr;
+      const unsigned status = response ? webkit_uri_response_get_status_code(response) : 0;
+      if (status >= 400) {
+        self->ReportFailure({.kind = NavigationError::Kind::kHttpStatus,
+                             .url = url,
+                             .http_status = static_cast<int>(status)});
+      }
+      break;
+    }
+    case WEBKIT_LOAD_FINISHED:
+      if (!self->failed_ && !IsBlank(url)) {
+        self->Tell([&](PageEvents& events) { events.OnDocumentComplete(url, true); });
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+gboolean PageViewImpl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                    PageViewImpl* self) {
+  // A navigation that gave way to another, or that was stopped, did not fail.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    return FALSE;
+  }
+  self->ReportFailure({.kind = ClassifyError(error),
+                       .url = uri ? Utf8ToWide(uri) : std::u16string(),
+                       .message = Utf8ToWide(error->message)});
+  return FALSE;
+}
+
+gboolean PageViewImpl::OnLoadFailedWithTlsErrors(WebKitWebView*, const char* uri, GTlsCertificate*,
+                                                 GTlsCertificateFlags, PageViewImpl* self) {
+  self->ReportFailure({.kind = NavigationError::Kind::kBadCertificate,
+                       .url = uri ? Utf8ToWide(uri) : std::u16string()});
+  return FALSE;
+}
+
+void PageViewImpl::OnProcessTerminated(WebKitWebView* view,
+                                       WebKitWebProcessTerminationReason reason,
+                                       PageViewImpl* self) {
+  if (self->bridge_) self->bridge_->OnProcessGone();
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "The page's process crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "The page's process ran out of memory"
+                        : "The page's process was ended";
+  self->ReportFailure({.kind = NavigationError::Kind::kWebProcessGone,
+                       .url = GetUri(view),
+                       .message = Utf8ToWide(why)});
+}
+
+void PageViewImpl::OnTitle(WebKitWebView* view, GParamSpec*, PageViewImpl* self) {
+  const char* title = webkit_web_view_get_title(view);
+  const std::u16string text = title ? Utf8ToWide(title) : std::u16string();
+  self->Tell([&](PageEvents& events) { events.OnTitleChanged(text); });
+}
+
+void PageViewImpl::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint,
+                                 PageViewImpl* self) {
+  const char* link = webkit_hit_test_result_context_is_link(hit)
+                         ? webkit_hit_test_result_get_link_uri(hit)
+                         : nullptr;
+  std::u16string text = link ? Utf8ToWide(link) : std::u16string();
+  if (text == self->status_text_) return;
+  self->status_text_ = text;
+  self->Tell([&](PageEvents& events) { events.OnStatusTextChanged(text); });
+}
+
+void PageViewImpl::OnHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
+                                    PageViewImpl* self) {
+  const bool back = webkit_web_view_can_go_back(self->view_);
+  const bool forward = webkit_web_view_can_go_forward(self->view_);
+  if (back == self->can_go_back_ && forward == self->can_go_forward_) return;
+  self->can_go_back_ = back;
+  self->can_go_forward_ = forward;
+  self->Tell([&](PageEvents& events) { events.OnBackForwardChanged(back, forward); });
+}
+
+GtkWidget* PageViewImpl::OnCreate(WebKitWebView* view, WebKitNavigationAction* action,
+                                  PageViewImpl* self) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const std::u16string url = uri ? Utf8ToWide(uri) : std::u16string();
+  const bool user = webkit_navigation_action_is_user_gesture(action);
+  bool taken = false;
+  if (!self->Tell([&](PageEvents& events) { taken = events.OnNewWindowRequested(url, user); })) {
+    return nullptr;
+  }
+  return taken ? nullptr : GTK_WIDGET(OpenPlainWindow(view));
+}
+
+gboolean PageViewImpl::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                     WebKitHitTestResult*, PageViewImpl* self) {
+  bool allowed = false;
+  if (!self->Tell([&](PageEvents& events) { allowed = events.OnContextMenu(); })) return TRUE;
+  return !allowed;
+}
+
+void PageViewImpl::OnClose(WebKitWebView*, PageViewImpl* self) {
+  self->Tell([](PageEvents& events) { events.OnCloseRequested(); });
+}
+
+// Asked once a drag enters: a refused drag never reaches the engine, so it keeps no state of it.
+gboolean PageViewImpl::OnDragMotion(GtkWidget*, GdkDragContext* context, int, int, guint time,
+                                    PageViewImpl* self) {
+  bool allowed = false;
+  if (!self->Tell([&](PageEvents& events) { allowed = events.OnDrop(); })) return TRUE;
+  if (allowed) return FALSE;
+  gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+  return TRUE;
+}
+
+gboolean PageViewImpl::OnDragDrop(GtkWidget*, GdkDragContext* context, int, int, guint time,
+                                  PageViewImpl* self) {
+  bool allowed = false;
+  if (!self->Tell([&](PageEvents& events) { allowed = events.OnDrop(); })) return TRUE;
+  if (allowed) return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
+void PageViewImpl::OnResourceStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*,
+                                     PageViewImpl* self) {
+  auto* watch = new ResourceWatch{self->self_, NowMilliseconds()};
+  g_signal_connect_data(
+      resource, "finished", G_CALLBACK(+[](WebKitWebResource* resource, ResourceWatch* watch) {
+        ResourceWatch::OnEnded(resource, watch, false);
+      }),
+      watch, [](gpointer data, GClosure*) { delete static_cast<ResourceWatch*>(data); },
+      G_CONNECT_DEFAULT);
+  g_signal_connect(resource, "failed",
+                   G_CALLBACK(+[](WebKitWebResource* resource, GError*, ResourceWatch* watch) {
+                     ResourceWatch::OnEnded(resource, watch, true);
+                   }),
+                   watch);
+}
+
+void PageViewImpl::ResourceWatch::OnEnded(WebKitWebResource* resource, ResourceWatch* watch,
+                                          bool failed) {
+  ResourceLoad load;
+  const char* uri = webkit_web_resource_get_uri(resource);
+  load.url = uri ? Utf8ToWide(uri) : std::u16string();
+  load.sent_ms = watch->sent_ms;
+  load.received_ms = NowMilliseconds();
+  load.failed = failed;
+  if (WebKitURIResponse* response = webkit_web_resource_get_response(resource)) {
+    load.http_status = static_cast<int>(webkit_uri_response_get_status_code(response));
+    const char* mime = webkit_uri_response_get_mime_type(response);
+    load.mime_type = mime ? Utf8ToWide(mime) : std::u16string();
+    load.byte_count = webkit_uri_response_get_content_length(response);
+  }
+  const auto view = watch->view.lock();
+  // Frees the watch.
+  g_signal_handlers_disconnect_by_data(resource, watch);
+  if (!failed && load.http_status < 400) KeepPicture(resource, load.mime_type);
+  if (view) (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(load); });
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,95 @@
+#include "platform/page/web_context.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "platform/base/glib_ptr.h"
+#include "platform/base/log.h"
+#include "platform/page/bridge_server.h"
+#include "platform/page/engine_context.h"
+#include "platform/page/page_bridge.h"
+
+namespace velmo::platform {
+namespace {
+
+bool third_party_cookies_accepted = false;
+
+ExternalAccessHook& GetHook() {
+  static ExternalAccessHook hook;
+  return hook;
+}
+
+// The extension lies in a folder of its own beside this library, since the engine loads every
+// library in the folder that it is given.
+std::string GetExtensionFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&GetExtensionFolder), &info) || !info.dli_fname) return {};
+  GCharPtr folder(g_path_get_dirname(info.dli_fname));
+  return std::string(folder.get()) + "/page-extension";
+}
+
+std::string MakeFolder(const char* base, const char* name) {
+  GCharPtr path(g_build_filename(base, "velmo", name, nullptr));
+  g_mkdir_with_parents(path.get(), 0700);
+  return path.get();
+}
+
+void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
+  const BridgeServer& server = BridgeServer::Get();
+  webkit_web_context_set_web_extensions_directory(context, GetExtensionFolder().c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context, g_variant_new_string(server.socket_path().c_str()));
+}
+
+WebKitWebContext* MakeWebContext() {
+  const std::string data = MakeFolder(g_get_user_data_dir(), "pages");
+  const std::string cache = MakeFolder(g_get_user_cache_dir(), "pages");
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+
+  WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(manager.get());
+  const std::string cookie_file = data + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_accept_policy(
+      cookies, third_party_cookies_accepted ? WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS
+                                            : WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
+
+  const BridgeServer& server = BridgeServer::Get();
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  // The engine does not lend the sandbox its extensions' folder by itself.
+  webkit_web_context_add_path_to_sandbox(context, GetExtensionFolder().c_str(), TRUE);
+  if (!server.folder().empty()) {
+    webkit_web_context_add_path_to_sandbox(context, server.folder().c_str(), FALSE);
+  }
+  g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(OnInitializeExtensions),
+                   nullptr);
+  return context;
+}
+
+}  // namespace
+
+WebKitWebContext* GetWebContext() {
+  static WebKitWebContext* context = MakeWebContext();
+  return context;
+}
+
+void SetThirdPartyCookiesAccepted(bool accepted) {
+  third_party_cookies_accepted = accepted;
+  WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(GetWebContext());
+  webkit_cookie_manager_set_accept_policy(
+      cookies,
+      accepted ? WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS : WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
+}
+
+void SetExternalAccessHook(ExternalAccessHook hook) { GetHook() = std::move(hook); }
+
+void CallExternalAccessHook(std::u16string_view document_url) {
+  // A copy, so that a hook that replaces itself is not destroyed while it runs.
+  if (ExternalAccessHook hook = GetHook()) hook(document_url);
+}
+
+}  // namespace velmo::platform

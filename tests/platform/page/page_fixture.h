@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/page/page_view.h"
+#include "platform/page/web_context.h"
+#include "platform/window/window.h"
+#include "tests/platform/page/test_object.h"
+#include "tests/support/test_server.h"
+#include "tests/support/wait.h"
+
+namespace velmo::test {
+
+// A top-level window for the views to live in.
+class HostWindow : public platform::Window {
+ public:
+  HostWindow();
+  std::optional<intptr_t> ProcessWindowMessage(const platform::Message&) override {
+    return std::nullopt;
+  }
+};
+
+// Remembers what a view told.
+struct RecordedEvents : platform::PageEvents {
+  void OnNavigationFailed(const platform::NavigationError& error) override {
+    failures.push_back(error);
+  }
+  void OnDocumentComplete(const std::u16string& url, bool top_level) override {
+    (top_level ? completed : frames_completed).push_back(url);
+  }
+  void OnScriptError(const platform::ScriptError& error) override {
+    script_errors.push_back(error);
+  }
+  bool OnNewWindowRequested(const std::u16string& url, bool user_initiated) override {
+    new_windows.push_back({url, user_initiated});
+    return take_new_windows;
+  }
+  void OnCloseRequested() override { ++close_requests; }
+  void OnTitleChanged(const std::u16string& title) override { titles.push_back(title); }
+  void OnResourceLoaded(const platform::ResourceLoad& load) override { loads.push_back(load); }
+
+  std::vector<platform::NavigationError> failures;
+  std::vector<std::u16string> completed;
+  std::vector<std::u16string> frames_completed;
+  std::vector<platform::ScriptError> script_errors;
+  std::vector<std::pair<std::u16string, bool>> new_windows;
+  bool take_new_windows = true;
+  int close_requests = 0;
+  std::vector<std::u16string> titles;
+  std::vector<platform::ResourceLoad> loads;
+};
+
+// One view in a window, whose pages reach `t` as window.external.t. Pages tell the test what they
+// found with t.report(...), whose arguments land in `reports`.
+class PageTest : public testing::Test {
+ protected:
+  PageTest();
+  ~PageTest() override;
+
+  std::unique_ptr<platform::PageView> MakeView(const platform::PageView* related = nullptr);
+
+  // Serves the page and waits until its document has loaded.
+  void Load(const std::string& path, const std::string& html, std::string_view host = "127.0.0.1");
+  void Serve(const std::string& path, const std::string& html);
+  void WaitForReports(size_t count);
+
+  TestServer server;
+  HostWindow window;
+  RecordedEvents events;
+  platform::RefPtr<TestObject> t = TestObject::Make();
+  platform::RefPtr<TestObject> external = TestObject::Make();
+  std::unique_ptr<platform::PageView> view;
+  std::vector<std::vector<platform::Variant>> reports;
+  std::vector<std::u16string> callers;  // The documents that called, as the hook heard.
+};
+
+}  // namespace velmo::test
