@@ -14,6 +14,8 @@ namespace velmo::platform {
 namespace {
 
 bool third_party_cookies_accepted = false;
+// Made with the first view and kept to the end of the process.
+WebKitWebContext* web_context = nullptr;
 
 ExternalAccessHook& GetHook() {
   static ExternalAccessHook hook;
@@ -73,15 +75,16 @@ WebKitWebContext* MakeWebContext() {
 }  // namespace
 
 WebKitWebContext* GetWebContext() {
-  static WebKitWebContext* context = MakeWebContext();
-  return context;
+  if (!web_context) web_context = MakeWebContext();
+  return web_context;
 }
 
+// Without pages yet there is no context to tell: it takes the policy when it is made.
 void SetThirdPartyCookiesAccepted(bool accepted) {
   third_party_cookies_accepted = accepted;
-  WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(GetWebContext());
+  if (!web_context) return;
   webkit_cookie_manager_set_accept_policy(
-      cookies,
+      webkit_web_context_get_cookie_manager(web_context),
       accepted ? WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS : WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
 }
 
