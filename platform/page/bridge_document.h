@@ -7,15 +7,13 @@
 #include <unordered_set>
 
 #include "platform/automation/dispatch.h"
+#include "platform/page/page_results.h"
 #include "platform/page/wire_json.h"
 
 namespace velmo::platform {
 
 class BridgeConnection;
 class PageObject;
-
-inline constexpr HResult kPageNotAnswering = MakeResult(0x800705B4);
-inline constexpr HResult kScriptException = MakeResult(0x80020009);
 
 // What the runtime knows of one document of a page: the runtime's objects that the document has
 // been handed, by the ids the document knows them by, and the document's objects that the runtime

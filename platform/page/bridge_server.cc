@@ -25,10 +25,13 @@ std::string MakePrivateFolder() {
   return g_mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-bool IsOwnUser(int fd) {
+// The process at the other end, as this process numbers it: a sandboxed process knows itself by
+// another number.
+std::optional<ucred> GetPeer(int fd) {
   ucred peer{};
   socklen_t length = sizeof peer;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return std::nullopt;
+  return peer;
 }
 
 }  // namespace
@@ -66,7 +69,8 @@ gboolean BridgeServer::OnConnecting(gint, GIOCondition, gpointer data) {
   for (;;) {
     const int fd = accept4(self->listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) break;
-    if (!IsOwnUser(fd)) {
+    const std::optional<ucred> peer = GetPeer(fd);
+    if (!peer || peer->uid != getuid()) {
       close(fd);
       continue;
     }
@@ -76,6 +80,7 @@ gboolean BridgeServer::OnConnecting(gint, GIOCondition, gpointer data) {
           return self->Receive(connection, frame);
         },
         [self](BridgeConnection& connection) { self->Forget(connection); }));
+    self->connections_.back()->set_process_id(peer->pid);
   }
   return G_SOURCE_CONTINUE;
 }
@@ -91,10 +96,7 @@ void BridgeServer::RemovePage(uint64_t page) { pages_.erase(page); }
 
 std::optional<std::string> BridgeServer::Receive(BridgeConnection& connection,
                                                  protocol::Frame& frame) {
-  if (frame.header.type == protocol::kHello) {
-    connection.set_process_id(std::atoi(frame.body.c_str()));
-    return std::nullopt;
-  }
+  if (frame.header.type == protocol::kHello) return std::nullopt;
   const auto found = pages_.find(frame.header.page);
   if (found == pages_.end()) {
     // A page of the layer's own plain windows, which has no external object.

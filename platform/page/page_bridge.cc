@@ -41,13 +41,14 @@ PageBridge::PageBridge(uint64_t page, Delegate& delegate) : page_(page), delegat
 }
 
 PageBridge::~PageBridge() {
-  BridgeServer::Get().RemovePage(page_);
-  // The page answers a flush only after whatever was delivered before it has run.
+  // The page answers a flush only after whatever was delivered before it has run, and may call
+  // the runtime meanwhile.
   if (const auto top = FindTopDocument()) {
     if (const auto connection = top->connection.lock()) {
       connection->Call(protocol::kFlush, page_, top->id, {});
     }
   }
+  BridgeServer::Get().RemovePage(page_);
   ForgetDocuments();
 }
 
@@ -93,6 +94,12 @@ int PageBridge::GetProcessId() const {
   return connection ? connection->process_id() : 0;
 }
 
+bool PageBridge::IsAnswering() const {
+  const auto top = FindTopDocument();
+  const auto connection = top ? top->connection.lock() : nullptr;
+  return !connection || connection->answering();
+}
+
 bool PageBridge::RunScript(std::u16string_view script) {
   const auto top = FindTopDocument();
   const auto connection = top ? top->connection.lock() : nullptr;
@@ -133,6 +140,12 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
       return std::nullopt;
     case protocol::kScriptError:
       OnScriptError(frame);
+      return std::nullopt;
+    case protocol::kCloseRequested:
+      if (const auto document = FindDocument(connection, frame.header.document);
+          document && document->top) {
+        delegate_.OnPageCloseRequested();
+      }
       return std::nullopt;
     case protocol::kGetExternal:
       return OnGetExternal(connection, frame);

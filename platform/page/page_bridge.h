@@ -30,6 +30,7 @@ class PageBridge {
     virtual void OnFrameDocumentCreated(const std::u16string& url) = 0;
     virtual void OnAppFrameLoaded(const std::u16string& url) = 0;
     virtual void OnPageScriptError(const ScriptError& error) = 0;
+    virtual void OnPageCloseRequested() = 0;
 
    protected:
     ~Delegate() = default;
@@ -54,6 +55,8 @@ class PageBridge {
   // Empty when there is no single frame.
   std::u16string GetAppFrameUrl() const;
   int GetProcessId() const;
+  // False when the page's process let a call wait past the deadline and is silent since.
+  bool IsAnswering() const;
 
   std::optional<std::string> Receive(BridgeConnection& connection, page_protocol::Frame& frame);
 

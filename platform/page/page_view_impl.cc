@@ -129,6 +129,9 @@ PageViewImpl::~PageViewImpl() {
 // Lets the page run what it was given, and stops every further call to this object.
 void PageViewImpl::Shut() {
   if (!bridge_) return;
+  // A page that is stuck would hold on to its process for good.
+  const bool stuck =
+      !bridge_->IsAnswering() || (view_ && !webkit_web_view_get_is_web_process_responsive(view_));
   bridge_.reset();
   if (queued_source_) g_source_remove(queued_source_);
   queued_source_ = 0;
@@ -136,10 +139,7 @@ void PageViewImpl::Shut() {
   if (!view_) return;
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
-  // A page that is stuck would hold on to its process for good.
-  if (!webkit_web_view_get_is_web_process_responsive(view_)) {
-    webkit_web_view_terminate_web_process(view_);
-  }
+  if (stuck) webkit_web_view_terminate_web_process(view_);
 }
 
 std::optional<intptr_t> PageViewImpl::ProcessWindowMessage(const Message& message) {
@@ -187,6 +187,10 @@ void PageViewImpl::OnPageScriptError(const ScriptError& error) {
   TellSoon([error](PageEvents& events) { events.OnScriptError(error); });
 }
 
+void PageViewImpl::OnPageCloseRequested() {
+  TellSoon([](PageEvents& events) { events.OnCloseRequested(); });
+}
+
 void PageViewImpl::SetExternal(RefPtr<Dispatch> external) {
   if (bridge_) bridge_->SetExternal(std::move(external));
 }
@@ -212,8 +216,9 @@ bool PageViewImpl::Navigate(std::u16string_view url) {
 
 bool PageViewImpl::Reload() {
   if (!alive()) return false;
+  // A view whose process died has forgotten its page.
   const std::u16string url = GetUri(view_);
-  if (url.empty()) return true;
+  if (url.empty()) return last_url_.empty() || Navigate(last_url_);
   // A plain reload cannot carry headers of its own.
   if (!headers_.empty()) return Navigate(url);
   webkit_web_view_reload_bypass_cache(view_);
@@ -261,6 +266,7 @@ void PageViewImpl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, Pag
       break;
     case WEBKIT_LOAD_COMMITTED: {
       if (IsBlank(url)) break;
+      self->last_url_ = url;
       if (!self->Tell([&](PageEvents& events) { events.OnNavigationCommitted(url); })) return;
       WebKitWebResource* main = webkit_web_view_get_main_resource(view);
       WebKitURIResponse* response = main ? webkit_web_resource_get_response(main) : nullptr;

@@ -56,6 +56,7 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   void OnFrameDocumentCreated(const std::u16string& url) override;
   void OnAppFrameLoaded(const std::u16string& url) override;
   void OnPageScriptError(const ScriptError& error) override;
+  void OnPageCloseRequested() override;
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, PageViewImpl* self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
@@ -89,6 +90,7 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   PageEvents* events_ = nullptr;
   std::vector<std::pair<std::string, std::string>> headers_;
   std::u16string status_text_;
+  std::u16string last_url_;  // Of the last document committed.
   bool can_go_back_ = false;
   bool can_go_forward_ = false;
   bool failed_ = false;  // The current navigation has been reported as failed.

@@ -29,12 +29,24 @@
   const derefWeak = uncurry(WeakRef.prototype.deref);
   const register = uncurry(FinalizationRegistry.prototype.register);
   const addListener = uncurry(EventTarget.prototype.addEventListener);
-  const reload = uncurry(Location.prototype.reload);
   const push = uncurry(Array.prototype.push);
   const join = uncurry(Array.prototype.join);
   const keysOf = Object.keys;
   const has = Reflect.has;
   const getOwnPropertyDescriptor = Reflect.getOwnPropertyDescriptor;
+  const getPrototypeOf = Reflect.getPrototypeOf;
+  // Where an object, or one of its prototypes, holds the property.
+  function findProperty(object, name) {
+    for (let place = object; place !== null; place = getPrototypeOf(place)) {
+      const property = getOwnPropertyDescriptor(place, name);
+      if (property !== undefined) return property;
+    }
+    return { get() { return this.parent; } };
+  }
+  // Location's members are the instance's own.
+  const reload = uncurry(window.location.reload);
+  const parentProperty = findProperty(window, 'parent');
+  const getParent = uncurry(parentProperty.get);
   const indirectEval = eval;
   const global = window;
   const location = global.location;
@@ -130,7 +142,13 @@
     throw makeError(reply[0], reply[1]);
   }
 
+  // A frame that was taken out of its page has no parent, and no say any more.
+  function checkAttached() {
+    if (getParent(global) === null) throw makeError(kFail, 'The document is gone');
+  }
+
   function invoke(object, member, kind, args) {
+    checkAttached();
     const body = '[' + object + ',' + member + ',' + kind + ',' + encodeList(args) + ',' +
         takeReleases() + ']';
     return readReply(send(kinds.invoke, body));
@@ -192,6 +210,7 @@
   let external;
   function getExternal() {
     if (external === undefined) {
+      checkAttached();
       const text = send(kinds.getExternal, '');
       const root = text === null ? null : readReply(text);
       external = root === null || root === undefined ? emptyExternal : root;
@@ -286,6 +305,14 @@
     }
     return (top ? 'true' : 'false') + ',' + (childOfTop ? 'true' : 'false') + ',' + topFrames;
   }
+
+  // Closing is the owner's decision: the top document's window.close() only asks.
+  defineProperty(global, 'close', {
+    value: function close() {
+      if (global.top === global) send(kinds.closeRequested, '');
+    },
+    writable: true, enumerable: true, configurable: true,
+  });
 
   addListener(global, 'DOMContentLoaded', function () { tellState(kinds.parsed); });
   addListener(global, 'load', function () { tellState(kinds.loaded); });

@@ -224,6 +224,7 @@ bool IsPageMessage(int kind) {
     case protocol::kDocumentCreated:
     case protocol::kDocumentState:
     case protocol::kScriptError:
+    case protocol::kCloseRequested:
     case protocol::kGetExternal:
     case protocol::kInvoke:
       return true;
@@ -271,6 +272,7 @@ JSCValue* MakeKinds(JSCContext* context) {
       {"documentCreated", protocol::kDocumentCreated},
       {"documentState", protocol::kDocumentState},
       {"scriptError", protocol::kScriptError},
+      {"closeRequested", protocol::kCloseRequested},
       {"getExternal", protocol::kGetExternal},
       {"invoke", protocol::kInvoke},
       {"invokePage", protocol::kInvokePage},

@@ -17,13 +17,14 @@ namespace velmo::page_protocol {
 enum MessageType : uint8_t {
   // From the page. A document tells of itself as soon as it exists and when it has been parsed and
   // loaded; script errors arrive as they happen. Only the last two want replies.
-  kHello = 1,        // body: the process id, in decimal.
+  kHello = 1,        // body: the process's own id, in decimal, for the log.
   kDocumentCreated,  // body: [top, child_of_top, top_frame_count]; frame id in `extra`.
   kDocumentState,    // body: [state, top, child_of_top, top_frame_count]
   kDocumentGone,
-  kScriptError,  // body: [message, url, line, column]
-  kGetExternal,  // reply: the external object's description, or null.
-  kInvoke,       // body: [object, member, kind, [argument...], [[object, grants]...]]
+  kScriptError,     // body: [message, url, line, column]
+  kCloseRequested,  // The top document's window.close(), which closes nothing by itself.
+  kGetExternal,     // reply: the external object's description, or null.
+  kInvoke,          // body: [object, member, kind, [argument...], [[object, grants]...]]
 
   // From the runtime. Invoking and flushing want replies; the rest are deliveries.
   kInvokePage = 32,  // body: [object, name or null, kind, [argument...]]

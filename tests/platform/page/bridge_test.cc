@@ -12,14 +12,6 @@ using namespace platform;
 using testing::ElementsAre;
 using testing::VariantWith;
 
-testing::Matcher<const Variant&> Text(const char16_t* text) {
-  return VariantWith<std::u16string>(std::u16string(text));
-}
-
-std::string Page(const std::string& script) {
-  return "<!doctype html><html><body><script>" + script + "</script></body></html>";
-}
-
 TEST_F(PageTest, ScriptCallsReturnAtOnceWithTheirValues) {
   t->AddMethod(u"echo", [](Arguments arguments, Variant* result) {
     *result = arguments.empty() ? Variant() : arguments[0];

@@ -6,6 +6,14 @@ namespace velmo::test {
 
 using namespace platform;
 
+std::string Page(const std::string& script) {
+  return "<!doctype html><html><body><script>" + script + "</script></body></html>";
+}
+
+testing::Matcher<const Variant&> Text(const char16_t* text) {
+  return testing::VariantWith<std::u16string>(std::u16string(text));
+}
+
 HostWindow::HostWindow() {
   CreateWindow({.kind = WindowKind::kTopLevel, .rect = {0, 0, 800, 600}, .visible = true});
 }

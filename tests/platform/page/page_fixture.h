@@ -15,6 +15,11 @@
 
 namespace velmo::test {
 
+// A page whose body is the script.
+std::string Page(const std::string& script);
+
+testing::Matcher<const platform::Variant&> Text(const char16_t* text);
+
 // A top-level window for the views to live in.
 class HostWindow : public platform::Window {
  public:

@@ -1,0 +1,200 @@
+#include <gmock/gmock.h>
+#include <gtk/gtk.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/base/text.h"
+#include "tests/platform/page/page_fixture.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+using testing::VariantWith;
+
+TEST_F(PageTest, NavigationErrorsAreReportedWithTheirKind) {
+  server.Serve("/missing.html", {.body = "gone", .status = 404});
+  server.Serve("/broken.html", {.body = "broken", .status = 503});
+  // A port that was just free, so that nothing listens on it.
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+  struct Case {
+    std::u16string url;
+    NavigationError::Kind kind;
+    int status;
+  } cases[] = {
+      {server.GetWideUrl("/missing.html"), NavigationError::Kind::kHttpStatus, 404},
+      {server.GetWideUrl("/broken.html"), NavigationError::Kind::kHttpStatus, 503},
+      {Utf8ToWide(refused), NavigationError::Kind::kCannotConnect, 0},
+  };
+  for (const Case& each : cases) {
+    events.failures.clear();
+    view->Navigate(each.url);
+    ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); })) << WideToUtf8(each.url);
+    EXPECT_EQ(events.failures[0].kind, each.kind) << WideToUtf8(each.url);
+    EXPECT_EQ(events.failures[0].http_status, each.status);
+    EXPECT_EQ(events.failures[0].url, each.url);
+  }
+  EXPECT_TRUE(events.completed.empty()) << "A failed page was reported as complete";
+}
+
+TEST_F(PageTest, ScriptErrorsReachTheRuntimeAndLaterScriptsStillRun) {
+  Load("/thrower.html",
+       "<!doctype html><script>\n"
+       "setTimeout(() => { throw new Error('a \"quoted\" \\\\ message'); }, 0);\n"
+       "setTimeout(() => window.external.t.report('still running'), 50);\n"
+       "</script>");
+  WaitForReports(1);
+  ASSERT_TRUE(WaitUntil([&] { return !events.script_errors.empty(); }));
+  EXPECT_THAT(WideToUtf8(events.script_errors[0].message),
+              testing::HasSubstr("a \"quoted\" \\ message"));
+  EXPECT_EQ(events.script_errors[0].url, server.GetWideUrl("/thrower.html"));
+  EXPECT_EQ(events.script_errors[0].line, 2);
+}
+
+TEST_F(PageTest, ADeclinedNewWindowOpensPlainWithoutTheExternalObject) {
+  events.take_new_windows = false;
+  Serve("/popup.html", Page("document.title = 'velmo' in window.external ? 'with' : 'without';"));
+  Load("/opener.html", Page("window.open('/popup.html');"));
+  ASSERT_TRUE(WaitUntil([&] { return !events.new_windows.empty(); }));
+  EXPECT_EQ(events.new_windows[0].first, server.GetWideUrl("/popup.html"));
+  EXPECT_FALSE(events.new_windows[0].second) << "No click asked for it";
+  // Its title says what the page found.
+  GtkWindow* popup = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* each = windows; each; each = each->next) {
+      const char* title = gtk_window_get_title(GTK_WINDOW(each->data));
+      if (title && g_str_equal(title, "without")) popup = GTK_WINDOW(each->data);
+    }
+    g_list_free(windows);
+    return popup != nullptr;
+  }));
+  gtk_widget_destroy(GTK_WIDGET(popup));
+}
+
+TEST_F(PageTest, TheOwnerCanTakeNewWindowsAndHearsWindowCloseButTheWindowStaysPut) {
+  const Rect before = GetWindowRect(window.handle());
+  Load("/taker.html", Page("window.moveTo(300, 200); window.resizeTo(120, 90);"
+                           "window.open('/elsewhere.html'); window.close();"));
+  ASSERT_TRUE(WaitUntil([&] { return events.close_requests > 0; }));
+  ASSERT_EQ(events.new_windows.size(), 1u);
+  EXPECT_TRUE(IsWindow(view->window())) << "window.close() closed something by itself";
+  DispatchQueuedMessages();
+  const Rect after = GetWindowRect(window.handle());
+  EXPECT_EQ(after.origin(), before.origin());
+  EXPECT_EQ(after.size(), before.size()) << "The page moved its window";
+}
+
+TEST_F(PageTest, ScriptsRunInTheTopDocumentAfterWhatWasDeliveredBefore) {
+  RefPtr<Dispatch> kept;
+  t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
+    kept = std::get<RefPtr<Dispatch>>(arguments[0]);
+    return kOk;
+  });
+  Serve("/inner.html", Page(""));
+  Load("/script.html",
+       "<!doctype html><iframe src='/inner.html'></iframe><script>"
+       "window.order = [];"
+       "window.external.t.keep((x) => order.push(x));</script>");
+  const Variant first[] = {u"delivered"};
+  ASSERT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, first, nullptr), kOk);
+  EXPECT_TRUE(view->RunScript(u"order.push('script'); window.external.t.report(order.join());"));
+  WaitForReports(1);
+  EXPECT_THAT(reports[0][0], Text(u"delivered,script"));
+}
+
+TEST_F(PageTest, DestroyingTheViewFlushesWhatWasDelivered) {
+  RefPtr<Dispatch> kept;
+  t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
+    kept = std::get<RefPtr<Dispatch>>(arguments[0]);
+    return kOk;
+  });
+  Load("/flush.html", Page("window.external.t.keep((x) => window.external.t.report(x));"));
+  const Variant last[] = {u"system.exit"};
+  ASSERT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, last, nullptr), kOk);
+  view.reset();
+  ASSERT_EQ(reports.size(), 1u) << "The last delivery did not run before the view went";
+  EXPECT_THAT(reports[0][0], Text(u"system.exit"));
+  // What the view lent the page died with it.
+  Variant result;
+  EXPECT_LT(kept->Invoke(kDispIdValue, InvokeKind::kMethod, {}, &result), 0);
+}
+
+TEST_F(PageTest, TheAppFrameIsProbedAndReloadedWithoutAskingThePage) {
+  Serve("/app.html", Page("window.external.t.report('app loaded');"));
+  Load("/frame-top.html",
+       "<!doctype html><body style='margin:0'>"
+       "<iframe src='/app.html'></iframe></body>");
+  WaitForReports(1);
+  EXPECT_TRUE(view->IsAppFrameReady());
+  EXPECT_EQ(view->GetAppFrameUrl(), server.GetWideUrl("/app.html"));
+  EXPECT_EQ(view->GetDocumentUrl(), server.GetWideUrl("/frame-top.html"));
+
+  ASSERT_TRUE(view->ReloadAppFrame());
+  WaitForReports(2);
+  ASSERT_TRUE(WaitUntil([&] { return !events.frames_completed.empty(); }));
+  EXPECT_EQ(events.frames_completed[0], server.GetWideUrl("/app.html"));
+
+  Load("/two-frames.html",
+       "<!doctype html><iframe src='/app.html'></iframe>"
+       "<iframe src='/app.html'></iframe>");
+  EXPECT_FALSE(view->IsAppFrameReady());
+  EXPECT_EQ(view->GetAppFrameUrl(), server.GetWideUrl("/two-frames.html"));
+}
+
+TEST_F(PageTest, RequestHeadersGoWithEveryLaterNavigationAndReload) {
+  view->AddRequestHeader(u"A", u"1");
+  view->AddRequestHeader(u"B", u"2");
+  EXPECT_FALSE(view->AddRequestHeader(u"", u"3"));
+  Load("/headers.html", Page("window.external.t.report('loaded');"));
+  WaitForReports(1);
+  view->Reload();
+  WaitForReports(2);
+  const auto requests = server.GetRequests("/headers.html");
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.headers.at("a"), "1");
+    EXPECT_EQ(request.headers.at("b"), "2");
+  }
+}
+
+TEST_F(PageTest, LoadedResourcesAreReportedAndPicturesKept) {
+  // A 1x1 transparent GIF.
+  static const unsigned char kGif[] = {
+      0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+      0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+  server.Serve("/dot.gif",
+               {.body = std::string(std::begin(kGif), std::end(kGif)), .type = "image/gif"});
+  Load("/picture.html", "<!doctype html><img src='/dot.gif'>");
+  const std::u16string picture = server.GetWideUrl("/dot.gif");
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::any_of(events.loads.begin(), events.loads.end(),
+                       [&](const ResourceLoad& load) { return load.url == picture; });
+  }));
+  const auto load = *std::find_if(events.loads.begin(), events.loads.end(),
+                                  [&](const ResourceLoad& load) { return load.url == picture; });
+  EXPECT_EQ(load.http_status, 200);
+  EXPECT_EQ(load.mime_type, u"image/gif");
+  EXPECT_EQ(load.byte_count, sizeof kGif);
+  EXPECT_LE(load.sent_ms, load.received_ms);
+
+  std::optional<std::string> file;
+  ASSERT_TRUE(WaitUntil([&] { return (file = FindCachedPicture(picture)).has_value(); }));
+  gchar* content = nullptr;
+  gsize length = 0;
+  ASSERT_TRUE(g_file_get_contents(file->c_str(), &content, &length, nullptr));
+  EXPECT_EQ(std::string(content, length), std::string(std::begin(kGif), std::end(kGif)));
+  g_free(content);
+  EXPECT_FALSE(FindCachedPicture(server.GetWideUrl("/picture.html")));
+}
+
+}  // namespace
+}  // namespace velmo::test
