@@ -21,6 +21,7 @@ constexpr std::u16string_view kLoadingLoginText = u"正在登录授权";
 constexpr std::u16string_view kLoadingAppText = u"正在加载应用";
 
 SessionHandle engine_session = SessionHandle::kNone;
+platform::StatusCallback engine_callback = nullptr;
 
 std::set<const WebKitBrowser*>& GetBrowsers() {
   static auto* browsers = new std::set<const WebKitBrowser*>();
@@ -52,7 +53,10 @@ bool IsReportedStatus(uint32_t status) {
   return (status >= 400 && status <= 417) || (status >= 500 && status <= 505);
 }
 
-void WebKitBrowser::SetSession(SessionHandle session) { engine_session = session; }
+void WebKitBrowser::SetSession(SessionHandle session, platform::StatusCallback callback) {
+  engine_session = session;
+  engine_callback = callback;
+}
 
 WebKitBrowser::WebKitBrowser() { GetBrowsers().insert(this); }
 
@@ -89,7 +93,12 @@ bool WebKitBrowser::AppendRequestHeader(OptionalText name, OptionalText value) {
   return view_ && name && value && view_->AddRequestHeader(*name, *value);
 }
 
-bool WebKitBrowser::Navigate(std::u16string_view url) { return view_ && view_->Navigate(url); }
+bool WebKitBrowser::Navigate(std::u16string_view url) {
+  if (!view_) return false;
+  // As a new connection would: an interception that came after the first one still sees it.
+  if (engine_callback) platform::SetStatusCallback(engine_session, engine_callback);
+  return view_->Navigate(url);
+}
 bool WebKitBrowser::GoBack() { return view_ && view_->GoBack(); }
 bool WebKitBrowser::GoForward() { return view_ && view_->GoForward(); }
 bool WebKitBrowser::Reload() { return view_ && view_->Reload(); }

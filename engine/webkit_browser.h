@@ -41,8 +41,9 @@ class WebKitBrowser final : public IVLBrowser, private platform::PageEvents {
 
   const platform::PageView* view() const { return view_.get(); }
 
-  // The engine's status callback session, in which the views report their requests.
-  static void SetSession(platform::SessionHandle session);
+  // The engine's status callback session, in which the views report their requests, and the
+  // engine's own callback, which each navigation installs again.
+  static void SetSession(platform::SessionHandle session, platform::StatusCallback callback);
 
  private:
   void OnNavigationStarted(const std::u16string& url, bool top_level) override;

@@ -52,7 +52,7 @@ int WebkitInitialize(const velmo::WebkitInitBlock* block) {
   if (!state.initialised) {
     state.session = velmo::platform::OpenSession(0);
     velmo::platform::SetStatusCallback(state.session, &velmo::engine::EngineStatusCallback);
-    velmo::engine::WebKitBrowser::SetSession(state.session);
+    velmo::engine::WebKitBrowser::SetSession(state.session, &velmo::engine::EngineStatusCallback);
   }
   state.initialised = true;
   return 1;
@@ -82,7 +82,7 @@ void WebkitShutDown() {
   state.initialised = false;
   velmo::platform::CloseSession(state.session);
   state.session = velmo::platform::SessionHandle::kNone;
-  velmo::engine::WebKitBrowser::SetSession(state.session);
+  velmo::engine::WebKitBrowser::SetSession(state.session, nullptr);
 }
 
 }  // extern "C"

@@ -160,6 +160,14 @@ void BrowserControl::Resize(const Rect& rect) { MoveWindow(view_->window(), rect
 HResult BrowserControl::Navigate(std::u16string_view url, uint32_t flags,
                                  std::u16string_view headers) {
   ApplyHeaders(headers);
+  // Asked here as well as when the document is made: a navigation of ours may start before the
+  // view tells of it.
+  ApplyHostInfo();
+  ApplyExternal();
+  ApplyCookiePolicy();
+  // Each navigation installs the status callback again, as a new connection would, so that an
+  // interception that came after the first one still sees the requests.
+  SetStatusCallback(GetControlSession(), &ControlStatusCallback);
   if ((flags & kNavigateNoReadFromCache) && url == view_->GetDocumentUrl())
     return view_->Reload() ? kOk : kFail;
   return view_->Navigate(url) ? kOk : kFail;
