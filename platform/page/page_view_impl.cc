@@ -299,7 +299,9 @@ gboolean PageViewImpl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*
   self->ReportFailure({.kind = ClassifyError(error),
                        .url = uri ? Utf8ToWide(uri) : std::u16string(),
                        .message = Utf8ToWide(error->message)});
-  return FALSE;
+  // The owner shows a failure of its own; the engine's error page would load, and complete, as a
+  // document of its own.
+  return TRUE;
 }
 
 gboolean PageViewImpl::OnLoadFailedWithTlsErrors(WebKitWebView*, const char* uri, GTlsCertificate*,

@@ -154,7 +154,11 @@ TEST_F(PageTest, ARoundTripIsQuick) {
     t.report((performance.now() - start) * 1000 / count);
   )"));
   WaitForReports(1);
-  const double microseconds = std::get<double>(reports[0][0]);
+  // A whole number arrives as one.
+  const Variant& figure = reports[0][0];
+  const double microseconds = std::holds_alternative<int32_t>(figure)
+                                  ? std::get<int32_t>(figure)
+                                  : std::get<double>(figure);
   RecordProperty("round_trip_us", std::to_string(microseconds));
   std::printf("One call from the page: %.1f us\n", microseconds);
   EXPECT_LT(microseconds, 1000.0);
