@@ -1,6 +1,8 @@
 #include "sdk/inc/webapp_exports.h"
 #include "webapp/host_connection.h"
 #include "webapp/host_events.h"
+#include "platform/window/window.h"
+#include "webapp/ui/webapp_window_manager.h"
 
 namespace velmo {
 
@@ -23,5 +25,11 @@ bool Cleanup() {
 }
 
 uint32_t OnCallAPI() { return 0; }
+
+void GetWindowElementByID(platform::WindowHandle frame, uint32_t element_id, VLCtrlBase** element) {
+  if (element && platform::IsWindow(frame)) {
+    WebappWindowManager::Instance().GetElement(frame, element_id, element);
+  }
+}
 
 }  // namespace velmo

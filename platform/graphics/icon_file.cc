@@ -1,0 +1,87 @@
+#include "platform/graphics/icon_file.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/base/files.h"
+#include "platform/base/glib_ptr.h"
+#include "platform/graphics/texture.h"
+
+namespace velmo::platform {
+namespace {
+
+constexpr int kLargestIcon = 256;
+constexpr size_t kHeaderBytes = 6;
+constexpr size_t kEntryBytes = 16;
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+uint32_t GetLittleEndian(std::string_view in, size_t at, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= uint32_t{static_cast<uint8_t>(in[at + i])} << (8 * i);
+  return value;
+}
+
+GObjectPtr<GdkPixbuf> LoadFitting(const std::string& path) {
+  int width = 0, height = 0;
+  if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height) ||
+      !IsSurfaceSizeAllowed(width, height)) {
+    return nullptr;
+  }
+  const double scale = std::min(1.0, static_cast<double>(kLargestIcon) / std::max(width, height));
+  const int fit_width = std::max(1, static_cast<int>(width * scale));
+  const int fit_height = std::max(1, static_cast<int>(height * scale));
+  return GObjectPtr<GdkPixbuf>(
+      gdk_pixbuf_new_from_file_at_scale(path.c_str(), fit_width, fit_height, true, nullptr));
+}
+
+}  // namespace
+
+std::u16string GetIconPathFor(std::u16string_view picture_path) {
+  const std::u16string_view name = GetFileName(picture_path);
+  const size_t dot = name.rfind(u'.');
+  const size_t stem = dot == std::u16string_view::npos
+                          ? picture_path.size()
+                          : picture_path.size() - name.size() + dot;
+  return std::u16string(picture_path.substr(0, stem)) + u".ico";
+}
+
+bool IsIconFile(std::u16string_view path) {
+  const auto content = ReadFile(path);
+  if (!content || content->size() < kHeaderBytes + kEntryBytes) return false;
+  return GetLittleEndian(*content, 0, 2) == 0 && GetLittleEndian(*content, 2, 2) == 1 &&
+         GetLittleEndian(*content, 4, 2) >= 1;
+}
+
+bool WriteIconFile(std::u16string_view picture_path, std::u16string_view icon_path) {
+  const auto pixels = LoadFitting(ToNativePath(picture_path));
+  if (!pixels) return false;
+
+  gchar* png = nullptr;
+  gsize png_size = 0;
+  if (!gdk_pixbuf_save_to_buffer(pixels.get(), &png, &png_size, "png", nullptr, nullptr)) {
+    return false;
+  }
+  const GCharPtr png_owner(png);
+
+  // One directory entry, whose picture is a PNG; 0 stands for 256 in the size bytes.
+  std::string icon;
+  PutLittleEndian(icon, 0, 2);
+  PutLittleEndian(icon, 1, 2);
+  PutLittleEndian(icon, 1, 2);
+  icon.push_back(static_cast<char>(gdk_pixbuf_get_width(pixels.get()) & 0xFF));
+  icon.push_back(static_cast<char>(gdk_pixbuf_get_height(pixels.get()) & 0xFF));
+  PutLittleEndian(icon, 0, 2);   // No palette.
+  PutLittleEndian(icon, 1, 2);   // Planes.
+  PutLittleEndian(icon, 32, 2);  // Bits per pixel.
+  PutLittleEndian(icon, static_cast<uint32_t>(png_size), 4);
+  PutLittleEndian(icon, kHeaderBytes + kEntryBytes, 4);
+  icon.append(png, png_size);
+  return ReplaceFile(icon_path, icon);
+}
+
+}  // namespace velmo::platform
