@@ -16,10 +16,6 @@ constexpr int kLargestIcon = 256;
 constexpr size_t kHeaderBytes = 6;
 constexpr size_t kEntryBytes = 16;
 
-void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-}
-
 uint32_t GetLittleEndian(std::string_view in, size_t at, int bytes) {
   uint32_t value = 0;
   for (int i = 0; i < bytes; ++i) value |= uint32_t{static_cast<uint8_t>(in[at + i])} << (8 * i);
@@ -61,26 +57,11 @@ bool WriteIconFile(std::u16string_view picture_path, std::u16string_view icon_pa
   const auto pixels = LoadFitting(ToNativePath(picture_path));
   if (!pixels) return false;
 
-  gchar* png = nullptr;
-  gsize png_size = 0;
-  if (!gdk_pixbuf_save_to_buffer(pixels.get(), &png, &png_size, "png", nullptr, nullptr)) {
-    return false;
-  }
-  const GCharPtr png_owner(png);
-
-  // One directory entry, whose picture is a PNG; 0 stands for 256 in the size bytes.
-  std::string icon;
-  PutLittleEndian(icon, 0, 2);
-  PutLittleEndian(icon, 1, 2);
-  PutLittleEndian(icon, 1, 2);
-  icon.push_back(static_cast<char>(gdk_pixbuf_get_width(pixels.get()) & 0xFF));
-  icon.push_back(static_cast<char>(gdk_pixbuf_get_height(pixels.get()) & 0xFF));
-  PutLittleEndian(icon, 0, 2);   // No palette.
-  PutLittleEndian(icon, 1, 2);   // Planes.
-  PutLittleEndian(icon, 32, 2);  // Bits per pixel.
-  PutLittleEndian(icon, static_cast<uint32_t>(png_size), 4);
-  PutLittleEndian(icon, kHeaderBytes + kEntryBytes, 4);
-  icon.append(png, png_size);
+  gchar* data = nullptr;
+  gsize size = 0;
+  if (!gdk_pixbuf_save_to_buffer(pixels.get(), &data, &size, "ico", nullptr, nullptr)) return false;
+  const GCharPtr owner(data);
+  const std::string icon(data, size);
   return ReplaceFile(icon_path, icon);
 }
 

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/base/timers.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/screen.h"
+#include "tests/platform/window/test_window.h"
+#include "tests/support/child_process.h"
+#include "tests/support/wait.h"
+#include "tests/webapp/ui/ui_test_support.h"
+#include "webapp/common/folders.h"
+#include "webapp/common/report_codes.h"
+#include "webapp/ui/fail_ctrl.h"
+#include "webapp/common/window_messages.h"
+#include "webapp/ui/bottom_frame_ctrl.h"
+#include "webapp/ui/message_box.h"
+#include "webapp/ui/tab_ctrl.h"
+#include "webapp/ui/webapp_win_imp.h"
+#include "webapp/ui/webapp_window_manager.h"
+
+namespace velmo {
+namespace {
+
+using platform::Point;
+using test::RecordingObserver;
+using test::TestWindow;
+
+// Screenshots of what the tests show, for a person to look at, when VELMO_UI_SHOTS names a folder.
+void Screenshot(const char* name) {
+  const char* folder = std::getenv("VELMO_UI_SHOTS");
+  if (!folder) return;
+  test::DispatchQueuedMessages();
+  test::RunTool({"sh", "-c", std::string("xwd -root | /usr/bin/convert xwd:- ") + folder + "/" +
+                                 name + ".png"});
+}
+
+Point Centre(const Rect& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+Point OnScreen(WindowHandle window, Point client) {
+  const Point origin = platform::ClientToScreen(window, {0, 0}).value_or(Point{});
+  return {origin.x + client.x, origin.y + client.y};
+}
+
+class SkinnedWindow : public CVLStandardWin {
+ protected:
+  void DrawClient(CCanvas*, const Rect&) override {}
+};
+
+TEST(SkinnedWindow, TakesItsSizeAndLaysOutItsButtons) {
+  SkinnedWindow plain;
+  ASSERT_NE(plain.Create(WindowHandle::kNone), WindowHandle::kNone);
+  EXPECT_EQ(plain.window_size(), (Size{800, 600}));
+
+  SkinnedWindow sized;
+  sized.SetClientSize(348, 90);
+  EXPECT_EQ(sized.window_size(), (Size{352, 122}));
+
+  SkinnedWindow full;
+  full.ShowTopmostButton(true);
+  full.ShowFullScreenButton(true);
+  full.SetClientSize(596, 300);
+  ASSERT_NE(full.Create(WindowHandle::kNone), WindowHandle::kNone);
+  ASSERT_TRUE(test::WaitUntil([&] { return full.client_rect().width() == 600; }));
+  VLCtrlBase* button = nullptr;
+  const std::pair<uint32_t, Rect> expected[] = {{kIdClose, {571, 4, 600, 28}},
+                                                {kIdMaximize, {538, 4, 562, 28}},
+                                                {kIdMinimize, {505, 4, 529, 28}},
+                                                {kIdFullScreen, {472, 4, 496, 28}},
+                                                {kIdTopmost, {418, 4, 442, 28}}};
+  for (const auto& [id, rect] : expected) {
+    ASSERT_TRUE(full.GetControl(id, &button));
+    EXPECT_EQ(button->rect(), rect) << id;
+  }
+  EXPECT_EQ(full.caption_width(), 403);
+  VLCtrlBase* untouched = &*button;
+  EXPECT_TRUE(full.GetControl(4242, &untouched));
+  EXPECT_EQ(untouched, button);
+}
+
+TEST(SkinnedWindow, HitTestingGivesBordersCaptionAndButtons) {
+  SkinnedWindow window;
+  window.SetClientSize(396, 268);
+  ASSERT_NE(window.Create(WindowHandle::kNone), WindowHandle::kNone);
+  const Rect place = platform::GetWindowRect(window.handle());
+  const auto hit = [&](int x, int y) {
+    return platform::SendMessage(window.handle(), platform::kMsgHitTest,
+                                 0, platform::PackPoint(place.left + x, place.top + y));
+  };
+  EXPECT_EQ(hit(3, 3), platform::kHitTopLeft);
+  EXPECT_EQ(hit(place.width() - 2, place.height() - 2), platform::kHitBottomRight);
+  EXPECT_EQ(hit(200, 15), platform::kHitCaption);
+  EXPECT_EQ(hit(place.width() - 10, 15), platform::kHitClient);  // The close button.
+  EXPECT_EQ(hit(200, 100), platform::kHitClient);
+
+  SkinnedWindow fixed;
+  fixed.SetFixedSize(true);
+  ASSERT_NE(fixed.Create(WindowHandle::kNone), WindowHandle::kNone);
+  const Rect fixed_place = platform::GetWindowRect(fixed.handle());
+  EXPECT_EQ(platform::SendMessage(fixed.handle(), platform::kMsgHitTest, 0,
+                                  platform::PackPoint(fixed_place.left + 3, fixed_place.top + 3)),
+            platform::kHitCaption);
+}
+
+struct Step {
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+void Poll(uintptr_t, void* context) {
+  auto* step = static_cast<Step*>(context);
+  if (!step->ready()) {
+    platform::SetTimeout(20, &Poll, step, reinterpret_cast<uintptr_t>(step));
+    return;
+  }
+  // The step may arm another; this one is done with before it runs.
+  auto act = std::move(step->act);
+  act();
+}
+
+// Runs `act` from inside a modal loop, once `ready` holds there.
+void SoonInside(std::function<bool()> ready, std::function<void()> act) {
+  static std::vector<std::unique_ptr<Step>> steps;
+  steps.push_back(std::make_unique<Step>(Step{std::move(ready), std::move(act)}));
+  Step* step = steps.back().get();
+  platform::SetTimeout(20, &Poll, step, reinterpret_cast<uintptr_t>(step));
+}
+
+TEST(MessageBox, OkWithTheBoxTickedAnswersDoNotAskAgain) {
+  TestWindow owner({.kind = platform::WindowKind::kTopLevel, .rect = {100, 100, 700, 500}, .visible = true});
+  VLAppMessageBox box;
+  SoonInside([&box] { return platform::IsWindowVisible(box.handle()); }, [&box] {
+    Screenshot("message-box");
+    test::ClickAt(OnScreen(box.handle(), Centre(box.check_box()->rect())));
+    EXPECT_TRUE(test::WaitUntil([&] { return box.check_box()->checked() == 1; }));
+    test::ClickAt(OnScreen(box.handle(), Centre(box.ok_button()->rect())));
+  });
+  box.DoModal(owner.handle(), u"应用退出", u"确定要退出应用并关闭所有标签页吗?");
+  EXPECT_FALSE(platform::IsWindow(box.handle()));
+  EXPECT_TRUE(platform::IsWindowEnabled(owner.handle()));
+  ASSERT_TRUE(test::WaitUntil([&] { return owner.Count(kMsgExitAnswer) == 1; }));
+  EXPECT_EQ(owner.Seen(kMsgExitAnswer)[0].wparam, 1u);
+  EXPECT_EQ(owner.Seen(kMsgExitAnswer)[0].lparam, 0);
+}
+
+TEST(MessageBox, ErrorBoxReturnsTheChoiceAndLoopsNestAndUnwind) {
+  TestWindow owner({.kind = platform::WindowKind::kTopLevel, .rect = {100, 100, 700, 500}, .visible = true});
+  VLErrorMessageBox outer(kBoxButtonOk);
+  auto inner = std::make_unique<VLErrorMessageBox>(kBoxButtonOk | kBoxButtonCancel);
+  SoonInside([&] { return platform::IsWindowVisible(outer.handle()); }, [&] {
+    EXPECT_EQ(outer.ok_button()->rect().right, outer.client_rect().right - 15);
+    EXPECT_EQ(outer.cancel_button(), nullptr);
+    EXPECT_EQ(outer.check_box(), nullptr);
+    // A second box over the first; its owner is destroyed under it, which ends its loop.
+    SoonInside([&] { return platform::IsWindowVisible(inner->handle()); }, [&] {
+      platform::PostQuitMessage();
+      platform::DestroyWindow(outer.handle());
+    });
+    EXPECT_EQ(inner->DoModal(outer.handle(), u"提示", u"内层", u""), kBoxCancel);
+  });
+  EXPECT_EQ(outer.DoModal(owner.handle(), u"提示", u"图片太大了, 请选择小于5M图片再试", u""), kBoxCancel);
+  EXPECT_TRUE(platform::IsWindowEnabled(owner.handle()));
+  // The quit that arrived inside is posted again for the outermost loop.
+  const int quits = test::GetQuitCount();
+  test::DispatchQueuedMessages();
+  EXPECT_EQ(test::GetQuitCount(), quits + 1);
+}
+
+class FrameTest : public testing::Test {
+ protected:
+  void OpenFrame(bool tabs, bool bottom_bar = true) {
+    frame_ = std::make_unique<VLWebAppWinIMP>();
+    frame_->SetMessageObserver(&observer_);
+    frame_->EnableTabs(tabs);
+    if (!bottom_bar) frame_->SetSimpleFrame(false);
+    frame_->SetTitle(u"测试应用");
+    frame_->SetSmallIcon(GetResPath(u"Velmoicon\\icon_16X16.png"));
+    frame_->SetClientSize(796, 568);
+    ASSERT_NE(frame_->Create(WindowHandle::kNone), WindowHandle::kNone);
+    frame_->ShowAndActivate();
+    ASSERT_TRUE(test::WaitUntil([&] { return platform::IsWindowVisible(frame_->handle()); }));
+  }
+
+  // A page window, painted in one colour.
+  TestWindow& AddPage(uint32_t tab, uint32_t colour) {
+    auto page = std::make_unique<TestWindow>(platform::WindowOptions{
+        .kind = platform::WindowKind::kChild, .parent = frame_->handle(), .rect = {0, 0, 10, 10}});
+    page->PaintIn(colour);
+    platform::PostMessage(frame_->handle(), kMsgAddTab, tab, static_cast<intptr_t>(page->handle()));
+    pages_.push_back(std::move(page));
+    test::DispatchQueuedMessages();
+    return *pages_.back();
+  }
+
+  Point TabCentre(uint32_t tab) {
+    TabButton* button = nullptr;
+    EXPECT_TRUE(frame_->tab_strip()->FindTab(tab, &button));
+    return OnScreen(frame_->handle(), Centre(button->rect()));
+  }
+
+  bool Told(MessageId id) const { return std::ranges::count(observer_.app_messages, id) > 0; }
+
+  RecordingObserver observer_;
+  std::unique_ptr<VLWebAppWinIMP> frame_;
+  std::vector<std::unique_ptr<TestWindow>> pages_;
+};
+
+TEST_F(FrameTest, ATabShowsItsStartPictureUntilThePageIsReady) {
+  OpenFrame(false);
+  AddPage(0, 0x3366CC);
+  EXPECT_EQ(frame_->active_tab(), 0u);
+  EXPECT_TRUE(frame_->IsStartPictureShown(0));
+  EXPECT_FALSE(platform::IsWindowVisible(pages_[0]->handle()));
+  ASSERT_NE(frame_->page_loading(0), nullptr);
+  EXPECT_TRUE(frame_->page_loading(0)->running());
+  Screenshot("loading");
+
+  // Tabs other than 0 are refused while the frame has one page.
+  AddPage(2, 0xFF0000);
+  EXPECT_FALSE(frame_->HasTab(2));
+
+  platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+  ASSERT_TRUE(test::WaitUntil([&] { return platform::IsWindowVisible(pages_[0]->handle()); }));
+  EXPECT_EQ(platform::GetWindowRect(pages_[0]->handle()).size(), frame_->page_rect().size());
+  EXPECT_EQ(frame_->refresh_button()->checked(), 0);
+  Screenshot("loaded");
+}
+
+TEST_F(FrameTest, AStartPictureStaysWhileAModalBoxDisablesTheFrame) {
+  OpenFrame(false);
+  AddPage(0, 0x3366CC);
+  platform::EnableWindow(frame_->handle(), false);
+  platform::PostMessage(frame_->handle(), platform::kMsgTimer, VLWebAppWinIMP::kStartPictureTimer);
+  test::DispatchQueuedMessages();
+  EXPECT_TRUE(frame_->IsStartPictureShown(0));
+  platform::EnableWindow(frame_->handle(), true);
+  platform::PostMessage(frame_->handle(), platform::kMsgTimer, VLWebAppWinIMP::kStartPictureTimer);
+  ASSERT_TRUE(test::WaitUntil([&] { return !frame_->IsStartPictureShown(0); }));
+}
+
+TEST_F(FrameTest, TabsAreClickedSelectedAndClosed) {
+  OpenFrame(true);
+  for (uint32_t tab : {0u, 1u, 2u}) {
+    AddPage(tab, 0x3366CC + tab * 0x202020);
+    platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+    platform::PostMessage(frame_->handle(), kMsgTabTitle, tab, 0, std::u16string(u"标签页 ") + char16_t(u'1' + tab));
+  }
+  ASSERT_TRUE(test::WaitUntil([&] { return frame_->active_tab() == 2 && !frame_->IsStartPictureShown(2); }));
+  EXPECT_FALSE(frame_->tab_strip()->hidden());
+  EXPECT_EQ(frame_->page_rect().top, CVLStandardWin::kCaptionHeight + VLWebAppWinIMP::kTabStripHeight);
+  Screenshot("three-tabs");
+
+  observer_.app_messages.clear();
+  test::ClickAt(TabCentre(0));
+  ASSERT_TRUE(test::WaitUntil([&] { return frame_->active_tab() == 0; }));
+  EXPECT_TRUE(Told(kMsgActivateTab));
+  EXPECT_TRUE(platform::IsWindowVisible(pages_[0]->handle()));
+  EXPECT_FALSE(platform::IsWindowVisible(pages_[2]->handle()));
+
+  // The close box shows on the tab under the mouse.
+  TabButton* middle = nullptr;
+  ASSERT_TRUE(frame_->tab_strip()->FindTab(1, &middle));
+  test::MovePointer(TabCentre(1));
+  ASSERT_TRUE(test::WaitUntil([&] { return middle->close_button_shown(); }));
+  test::ClickAt(OnScreen(frame_->handle(), Centre(middle->close_rect())));
+  ASSERT_TRUE(test::WaitUntil([&] { return Told(kMsgCloseTab); }));
+  EXPECT_EQ(observer_.report_codes.back(), report::kTabClosed);
+
+  // The app window answers by removing the tab; with one tab left the strip goes.
+  platform::PostMessage(frame_->handle(), kMsgRemoveTab, 1);
+  platform::PostMessage(frame_->handle(), kMsgRemoveTab, 0);
+  ASSERT_TRUE(test::WaitUntil([&] { return frame_->tab_count() == 1; }));
+  EXPECT_EQ(frame_->active_tab(), 2u);
+  EXPECT_TRUE(frame_->tab_strip()->hidden());
+  EXPECT_EQ(frame_->page_rect().top, CVLStandardWin::kCaptionHeight);
+}
+
+TEST_F(FrameTest, ClosingAFrameOfSeveralTabsAsksFirst) {
+  OpenFrame(true);
+  AddPage(0, 0x3366CC);
+  AddPage(1, 0x33CC66);
+  const WindowHandle window = frame_->handle();
+  VLCtrlBase* close = nullptr;
+  ASSERT_TRUE(WebappWindowManager::Instance().GetElement(window, kIdClose, &close));
+  SoonInside([&] { return frame_->confirm_box() && platform::IsWindowVisible(frame_->confirm_box()->handle()); }, [&] {
+    VLAppMessageBox* box = frame_->confirm_box();
+    test::ClickAt(OnScreen(box->handle(), Centre(box->ok_button()->rect())));
+  });
+  test::ClickAt(OnScreen(window, Centre(close->rect())));
+  ASSERT_TRUE(test::WaitUntil([&] { return !platform::IsWindow(window); }));
+  EXPECT_EQ(observer_.report_codes.front(), report::kClose);
+  EXPECT_EQ(observer_.report_codes.back(), report::kCloseConfirmed);
+  EXPECT_TRUE(Told(kMsgFrameDestroyed));
+  EXPECT_FALSE(WebappWindowManager::Instance().IsRegistered(window));
+}
+
+TEST_F(FrameTest, TheFailurePanelRetriesThroughItsButton) {
+  OpenFrame(false);
+  AddPage(0, 0x3366CC);
+  frame_->ShowFailPage(0, true);
+  EXPECT_FALSE(frame_->IsStartPictureShown(0));
+  ASSERT_NE(frame_->fail_panel(), nullptr);
+  EXPECT_EQ(frame_->fail_panel()->title_rect().height() > 0, true);
+  test::DispatchQueuedMessages();
+  Screenshot("failure-panel");
+  test::ClickAt(OnScreen(frame_->handle(), Centre(frame_->fail_panel()->button_rect())));
+  ASSERT_TRUE(test::WaitUntil([&] { return Told(kMsgRetry); }));
+  EXPECT_FALSE(frame_->IsFailPageShown(0));
+
+  // Offline, a retry only blinks.
+  observer_.app_messages.clear();
+  platform::PostMessage(frame_->handle(), kMsgOnlineState, 0);
+  platform::PostMessage(frame_->handle(), kMsgCommand, kIdRetry);
+  test::DispatchQueuedMessages();
+  EXPECT_FALSE(Told(kMsgRetry));
+  EXPECT_FALSE(Told(kMsgRefresh));
+}
+
+TEST_F(FrameTest, TheFeedbackMenuOpensAndItsItemReachesTheAppWindow) {
+  OpenFrame(false);
+  AddPage(0, 0x3366CC);
+  platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+  test::DispatchQueuedMessages();
+  VirtualButton* feedback = frame_->bottom_bar()->feedback_button();
+  const auto menu_shown = [&] {
+    VLWebAppMenu* menu = frame_->bottom_bar()->feedback_menu();
+    return menu && menu->visible();
+  };
+  SoonInside(menu_shown, [&] {
+    VLWebAppMenu* menu = frame_->bottom_bar()->feedback_menu();
+    EXPECT_EQ(menu->size(), (Size{85, 53}));
+    EXPECT_EQ(menu->items()[1]->rect(), (Rect{1, 27, 84, 52}));
+    const Rect place = platform::GetWindowRect(menu->handle());
+    test::MovePointer(Centre(platform::GetWindowRect(frame_->handle())));
+    test::MovePointer({place.left + 40, place.top + 39});
+    Screenshot("menu");
+    test::ClickAt({place.left + 40, place.top + 39});
+  });
+  test::ClickAt(OnScreen(frame_->handle(), Centre(feedback->rect())));
+  ASSERT_TRUE(test::WaitUntil([&] { return Told(kMsgFeedback); }));
+  EXPECT_FALSE(frame_->bottom_bar()->feedback_menu()->visible());
+}
+
+TEST_F(FrameTest, FullScreenCoversTheScreenAndLeavingRestoresThePlace) {
+  OpenFrame(false);
+  AddPage(0, 0x3366CC);
+  platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+  test::DispatchQueuedMessages();
+  const Rect before = platform::GetWindowRect(frame_->handle());
+  const Rect screen = platform::GetScreenRect(frame_->handle());
+
+  platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);
+  platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);  // Harmless twice.
+  const auto page_on_screen = [&] {
+    const Rect page = frame_->page_rect();
+    return Rect::At(OnScreen(frame_->handle(), page.origin()), page.size());
+  };
+  ASSERT_TRUE(test::WaitUntil([&] { return page_on_screen() == screen; }));
+  EXPECT_EQ(platform::GetWindowRect(pages_[0]->handle()), screen);
+  WindowHandle strip = WindowHandle::kNone;
+  ASSERT_TRUE(frame_->GetFullScreenTitleWindow(&strip));
+  EXPECT_EQ(platform::GetWindowRect(strip).height(), FullScreenTitileWin::kCollapsedHeight);
+
+  test::MovePointer({screen.width() / 2, 0});
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return platform::GetWindowRect(strip).height() == FullScreenTitileWin::kExpandedHeight; }));
+  Screenshot("full-screen");
+  test::MovePointer({screen.width() / 2, 300});
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return platform::GetWindowRect(strip).height() == FullScreenTitileWin::kCollapsedHeight; }));
+
+  platform::PostMessage(frame_->handle(), kMsgLeaveFullScreen);
+  ASSERT_TRUE(test::WaitUntil([&] { return platform::GetWindowRect(frame_->handle()) == before; }));
+  EXPECT_FALSE(platform::IsWindow(strip));
+  EXPECT_EQ(frame_->forward_button()->parent(), frame_->handle());
+}
+
+TEST_F(FrameTest, ElementsOfASimpleFrameLeaveTheOutPointerAlone) {
+  OpenFrame(false, false);
+  VLCtrlBase* element = reinterpret_cast<VLCtrlBase*>(0x1234);
+  EXPECT_TRUE(WebappWindowManager::Instance().GetElement(frame_->handle(), kIdForward, &element));
+  EXPECT_EQ(element, reinterpret_cast<VLCtrlBase*>(0x1234));
+  EXPECT_TRUE(WebappWindowManager::Instance().GetElement(frame_->handle(), kIdClose, &element));
+  EXPECT_NE(element, reinterpret_cast<VLCtrlBase*>(0x1234));
+  EXPECT_FALSE(WebappWindowManager::Instance().GetElement(WindowHandle{999999}, kIdClose, &element));
+}
+
+}  // namespace
+}  // namespace velmo
