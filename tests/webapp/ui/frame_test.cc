@@ -43,6 +43,16 @@ Point OnScreen(WindowHandle window, Point client) {
   return {origin.x + client.x, origin.y + client.y};
 }
 
+// Clicks until the click has had its effect: a window that the manager is still placing can let
+// the first one fall elsewhere.
+void ClickUntil(const std::function<Point()>& where, const std::function<bool()>& done) {
+  EXPECT_TRUE(test::WaitUntil([&] {
+    if (done()) return true;
+    test::ClickAt(where());
+    return test::WaitUntil(done, std::chrono::milliseconds(400));
+  }));
+}
+
 class SkinnedWindow : public CVLStandardWin {
  protected:
   void DrawClient(CCanvas*, const Rect&) override {}
@@ -130,11 +140,12 @@ void SoonInside(std::function<bool()> ready, std::function<void()> act) {
 TEST(MessageBox, OkWithTheBoxTickedAnswersDoNotAskAgain) {
   TestWindow owner({.kind = platform::WindowKind::kTopLevel, .rect = {100, 100, 700, 500}, .visible = true});
   VLAppMessageBox box;
-  SoonInside([&box] { return platform::IsWindowVisible(box.handle()); }, [&box] {
+  SoonInside([&box] { return platform::IsWindowVisible(box.handle()); }, [&box, &owner] {
     Screenshot("message-box");
     test::ClickAt(OnScreen(box.handle(), Centre(box.check_box()->rect())));
     EXPECT_TRUE(test::WaitUntil([&] { return box.check_box()->checked() == 1; }));
-    test::ClickAt(OnScreen(box.handle(), Centre(box.ok_button()->rect())));
+    ClickUntil([&box] { return OnScreen(box.handle(), Centre(box.ok_button()->rect())); },
+               [&owner] { return owner.Count(kMsgExitAnswer) > 0; });
   });
   box.DoModal(owner.handle(), u"应用退出", u"确定要退出应用并关闭所有标签页吗?");
   EXPECT_FALSE(platform::IsWindow(box.handle()));
@@ -285,7 +296,8 @@ TEST_F(FrameTest, ClosingAFrameOfSeveralTabsAsksFirst) {
   ASSERT_TRUE(WebappWindowManager::Instance().GetElement(window, kIdClose, &close));
   SoonInside([&] { return frame_->confirm_box() && platform::IsWindowVisible(frame_->confirm_box()->handle()); }, [&] {
     VLAppMessageBox* box = frame_->confirm_box();
-    test::ClickAt(OnScreen(box->handle(), Centre(box->ok_button()->rect())));
+    ClickUntil([box] { return OnScreen(box->handle(), Centre(box->ok_button()->rect())); },
+               [window] { return !platform::IsWindow(window); });
   });
   test::ClickAt(OnScreen(window, Centre(close->rect())));
   ASSERT_TRUE(test::WaitUntil([&] { return !platform::IsWindow(window); }));
