@@ -49,15 +49,14 @@ std::optional<Rect> ParseRect(std::string_view text) {
   return Rect{(*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]};
 }
 
-// Whatever of the text chunks makes sense; the rest is ignored.
-std::optional<PictureInfo> ReadInfo(GdkPixbuf* pixels) {
+// Whatever of the text chunks makes sense; the rest is ignored. False when there are none.
+bool ReadInfo(GdkPixbuf* pixels, PictureInfo& info) {
   const char* mode = gdk_pixbuf_get_option(pixels, "tEXt::velmo-mode");
   const char* margins = gdk_pixbuf_get_option(pixels, "tEXt::velmo-margins");
   const char* key = gdk_pixbuf_get_option(pixels, "tEXt::velmo-key");
   const char* slices = gdk_pixbuf_get_option(pixels, "tEXt::velmo-slices");
-  if (!mode && !margins && !key && !slices) return std::nullopt;
+  if (!mode && !margins && !key && !slices) return false;
 
-  PictureInfo info;
   const std::string_view mode_name = mode ? mode : "";
   if (mode_name == "nine-grid") info.mode.kind = ModeKind::kNineGrid;
   if (mode_name == "centered") info.mode.kind = ModeKind::kCentered;
@@ -77,7 +76,7 @@ std::optional<PictureInfo> ReadInfo(GdkPixbuf* pixels) {
     if (const auto rect = ParseRect(rest.substr(0, end))) info.slices.push_back(*rect);
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
-  return info;
+  return true;
 }
 
 bool SamePixels(GdkPixbuf* a, GdkPixbuf* b) {
@@ -141,7 +140,8 @@ void DecoderStreamClose(DecoderStream* stream) {
 struct PictureDecoder::Picture {
   int width = 0;
   int height = 0;
-  std::optional<PictureInfo> info;
+  bool has_info = false;
+  PictureInfo info;
   std::vector<Frame> frames;
 };
 
@@ -178,7 +178,7 @@ bool PictureDecoder::ReadImageInfo() {
   picture->width = gdk_pixbuf_get_width(first);
   picture->height = gdk_pixbuf_get_height(first);
   if (!IsSurfaceSizeAllowed(picture->width, picture->height)) return false;
-  picture->info = ReadInfo(first);
+  picture->has_info = ReadInfo(first, picture->info);
   picture_ = std::move(picture);
   return true;
 }
@@ -187,7 +187,7 @@ int PictureDecoder::width() const { return picture_ ? picture_->width : 0; }
 int PictureDecoder::height() const { return picture_ ? picture_->height : 0; }
 
 const PictureInfo* PictureDecoder::info() const {
-  return picture_ && picture_->info ? &*picture_->info : nullptr;
+  return picture_ && picture_->has_info ? &picture_->info : nullptr;
 }
 
 size_t PictureDecoder::frame_count() const { return picture_ ? picture_->frames.size() : 0; }
