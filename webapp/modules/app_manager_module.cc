@@ -3,9 +3,8 @@
 #include "platform/base/files.h"
 #include "platform/base/json.h"
 #include "platform/base/text.h"
-#include "platform/base/url.h"
+#include "platform/page/web_context.h"
 #include "platform/window/window.h"
-#include "webapp/common/folders.h"
 #include "webapp/common/text_helpers.h"
 #include "webapp/host_calls.h"
 #include "webapp/host_events.h"
@@ -25,6 +24,8 @@ constexpr int kTitleBarOffset = 38;
 // The shell reads each entry of the update list from a buffer of this many characters.
 constexpr size_t kMaxEntryLength = 259;
 constexpr uint32_t kClickSourceAppStore = 5;
+// The shell's slot for the logo's path.
+constexpr size_t kMaxPathLength = 259;
 
 Rect ToScreen(WindowHandle frame, Rect rect) {
   if (const auto top_left = platform::ClientToScreen(frame, rect.origin())) {
@@ -53,6 +54,14 @@ std::u16string EscapeForQuotes(std::u16string_view text) {
     }
   }
   return escaped;
+}
+
+// The copy of the logo that the page has loaded; empty when there is none. The animation starts
+// all the same.
+std::u16string GetCachedIconPath(std::u16string_view icon_url) {
+  const auto cached = icon_url.empty() ? std::nullopt : platform::FindCachedPicture(icon_url);
+  const std::u16string path = cached ? platform::FromNativePath(*cached) : u"";
+  return path.size() <= kMaxPathLength ? path : u"";
 }
 
 std::u16string MakeUpdateEntry(uint32_t app_id, std::u16string_view version) {
@@ -148,44 +157,22 @@ bool AppManagerModuleImpl::ChangeApp(Change change, uint32_t app_id, const Rect&
     OfflineLogicCall(run_info_->frameWnd, run_info_->classId);
     return false;
   }
-  auto record = std::make_unique<IconRecord>();
-  record->rect = ToScreen(run_info_->frameWnd, icon);
-  icons_[app_id] = std::move(record);
+  icons_[app_id] = {GetCachedIconPath(icon_url), ToScreen(run_info_->frameWnd, icon)};
   if (change == Change::kInstall) {
     InstallAppCall(app_id, run_info_->installArg, run_info_->classId);
   } else {
     UpdateAppInfoCall(app_id, run_info_->classId);
   }
-  FetchIcon(app_id, icon_url);
+  FinishInstallAnimation(app_id);
   return true;
-}
-
-// The animation starts from a local copy of the app's logo; without one it starts all the same.
-void AppManagerModuleImpl::FetchIcon(uint32_t app_id, std::u16string_view icon_url) {
-  IconRecord& record = *icons_.at(app_id);
-  const std::u16string folder = GetVelmoTempFolder();
-  if (folder.empty() || !platform::IsWebUrl(icon_url)) {
-    FinishInstallAnimation(app_id);
-    return;
-  }
-  const std::u16string path = folder + u"\\appicon_" + NumberToWide(app_id);
-  const bool started =
-      record.download.Download(icon_url, path, [this, app_id, path](const HttpResponse& response) {
-        const auto found = icons_.find(app_id);
-        if (found == icons_.end()) return;
-        if (response.IsOk()) found->second->path = path;
-        FinishInstallAnimation(app_id);
-      });
-  if (!started) FinishInstallAnimation(app_id);
 }
 
 void AppManagerModuleImpl::FinishInstallAnimation(uint32_t app_id) {
   const auto found = icons_.find(app_id);
   if (found == icons_.end() || !FetchModules()) return;
-  // Its download may be the caller, which allows that.
-  const auto record = std::move(found->second);
+  const IconRecord record = std::move(found->second);
   icons_.erase(found);
-  DoPreInstallAnimationCall(app_id, record->path, record->rect, run_info_->classId);
+  DoPreInstallAnimationCall(app_id, record.path, record.rect, run_info_->classId);
 }
 
 bool AppManagerModuleImpl::UninstallApp(uint32_t app_id) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "sdk/inc/run_info.h"
-#include "webapp/common/http_library.h"
 #include "webapp/interfaces/browser_service.h"
 #include "webapp/interfaces/velmo_module.h"
 
@@ -58,18 +57,16 @@ class AppManagerModuleImpl final : public IAppManagerModule, public BizModuleBas
   struct IconRecord {
     std::u16string path;
     Rect rect;
-    HttpTransfer download;
   };
 
   bool FetchModules();
   bool ChangeApp(Change change, uint32_t app_id, const Rect& icon, std::u16string_view icon_url);
-  void FetchIcon(uint32_t app_id, std::u16string_view icon_url);
   void FinishInstallAnimation(uint32_t app_id);
   void FireEvent(const char* name, uint32_t app_id, bool result);
 
   IVelmoModule* velmo_ = nullptr;
   RunInfo* run_info_ = nullptr;
-  std::map<uint32_t, std::unique_ptr<IconRecord>> icons_;
+  std::map<uint32_t, IconRecord> icons_;
 };
 
 }  // namespace velmo

@@ -2,12 +2,8 @@
 
 #include <gmock/gmock.h>
 
-#include "platform/base/files.h"
 #include "platform/base/json.h"
-#include "tests/support/test_server.h"
-#include "tests/support/wait.h"
 #include "tests/webapp/script/script_page.h"
-#include "webapp/common/folders.h"
 #include "webapp/common/text_helpers.h"
 
 namespace velmo {
@@ -112,23 +108,12 @@ TEST_F(AppManager, InstallingAsksTheShellAndStartsTheAnimationBelowTheTitleBar) 
             HexOf(9u, u"", 0, 38, 0, 38));
 }
 
-TEST_F(AppManager, TheAnimationStartsFromALocalCopyOfTheLogo) {
-  test::TestServer server;
-  server.Serve("/logo.png", {.body = "png", .type = "image/png"});
+TEST_F(AppManager, ALogoThatNoPageHasLoadedLeavesTheAnimationWithoutAPicture) {
   Call(u"installApp",
-       {Object({{u"appID", int32_t(8)}, {u"appLogoURL", Utf8ToWide(server.GetUrl("/logo.png"))}})});
-  Call(u"installApp",
-       {Object({{u"appID", int32_t(9)}, {u"appLogoURL", Utf8ToWide(server.GetUrl("/none.png"))}})});
-  ASSERT_TRUE(
-      test::WaitUntil([&] { return page_.host().GetCalls(u"DoPreInstallAnimation").size() == 2; }));
-  const std::u16string copy = GetVelmoTempFolder() + u"\\appicon_8";
-  EXPECT_EQ(platform::ReadFile(copy), "png");
-  EXPECT_THAT(page_.host().GetCalls(u"DoPreInstallAnimation"),
-              testing::UnorderedElementsAre(
-                  testing::Field(&test::HostCall::elements,
-                                 testing::ResultOf(ToHex, HexOf(8u, copy, 0, 38, 0, 38))),
-                  testing::Field(&test::HostCall::elements,
-                                 testing::ResultOf(ToHex, HexOf(9u, u"", 0, 38, 0, 38)))));
+       {Object({{u"appID", int32_t(8)}, {u"appLogoURL", u"http://a.test/logo.png"}})});
+  const auto animations = page_.host().GetCalls(u"DoPreInstallAnimation");
+  ASSERT_EQ(animations.size(), 1u);
+  EXPECT_EQ(ToHex(animations[0].elements), HexOf(8u, u"", 0, 38, 0, 38));
 }
 
 TEST_F(AppManager, OfflineRequestsFailAndLeaveItToTheShell) {
