@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+
 #include "platform/base/clock.h"
 #include "platform/base/glib_ptr.h"
 #include "platform/base/text.h"
@@ -111,6 +113,9 @@ bool PageViewImpl::Start(const PageViewOptions& options) {
   g_signal_connect(view_, "drag-motion", G_CALLBACK(OnDragMotion), this);
   g_signal_connect(view_, "drag-drop", G_CALLBACK(OnDragDrop), this);
   g_signal_connect(view_, "resource-load-started", G_CALLBACK(OnResourceStarted), this);
+  g_signal_connect(webkit_web_view_get_window_properties(view_), "notify::geometry",
+                   G_CALLBACK(OnGeometry), this);
+  if (!options.window_function.empty()) AddWindowFunction(options.window_function);
 
   PageBridge::Delegate& delegate = *this;
   bridge_ = std::make_unique<PageBridge>(webkit_web_view_get_page_id(view_), delegate);
@@ -369,6 +374,36 @@ gboolean PageViewImpl::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEven
   bool allowed = false;
   if (!self->Tell([&](PageEvents& events) { allowed = events.OnContextMenu(); })) return TRUE;
   return !allowed;
+}
+
+// A page's moveTo, moveBy, resizeTo and resizeBy end here: the engine keeps the place that the
+// page asks for in the view's window properties and moves nothing itself.
+void PageViewImpl::OnGeometry(WebKitWindowProperties* properties, GParamSpec*, PageViewImpl* self) {
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(properties, &geometry);
+  const Rect requested = Rect::At({geometry.x, geometry.y}, {geometry.width, geometry.height});
+  self->Tell([&](PageEvents& events) { events.OnWindowGeometryRequested(requested); });
+}
+
+void PageViewImpl::AddWindowFunction(std::u16string_view name) {
+  // Only a plain name may be written into the script.
+  const bool plain = std::ranges::all_of(name, [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_';
+  });
+  if (name.empty() || !plain) return;
+  const std::string key = WideToUtf8(name);
+  // What it uses is taken while the document is new, before the page's scripts could replace it.
+  const std::string script =
+      "(function () { const apply = Reflect.apply; const global = window;"
+      " Object.defineProperty(global, '" + key + "', { value: function () {"
+      " const external = global.external; return apply(external['" + key + "'], external,"
+      " arguments); }, writable: false, configurable: false }); })();";
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, user_script);
+  webkit_user_script_unref(user_script);
 }
 
 void PageViewImpl::OnClose(WebKitWebView*, PageViewImpl* self) {

@@ -75,6 +75,8 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu*, GdkEvent*,
                                 WebKitHitTestResult*, PageViewImpl* self);
   static void OnClose(WebKitWebView* view, PageViewImpl* self);
+  static void OnGeometry(WebKitWindowProperties* properties, GParamSpec*, PageViewImpl* self);
+  void AddWindowFunction(std::u16string_view name);
   static gboolean OnDragMotion(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time,
                                PageViewImpl* self);
   static gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time,
