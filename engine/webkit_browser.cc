@@ -97,11 +97,16 @@ bool WebKitBrowser::Navigate(std::u16string_view url) {
   if (!view_) return false;
   // As a new connection would: an interception that came after the first one still sees it.
   if (engine_callback) platform::SetStatusCallback(engine_session, engine_callback);
+  location_ = url;
   return view_->Navigate(url);
 }
 bool WebKitBrowser::GoBack() { return view_ && view_->GoBack(); }
 bool WebKitBrowser::GoForward() { return view_ && view_->GoForward(); }
-bool WebKitBrowser::Reload() { return view_ && view_->Reload(); }
+bool WebKitBrowser::Reload() {
+  if (!view_) return false;
+  if (view_->GetDocumentUrl().empty() && !location_.empty()) return view_->Navigate(location_);
+  return view_->Reload();
+}
 bool WebKitBrowser::ReloadAppFrame() { return view_ && view_->ReloadAppFrame(); }
 bool WebKitBrowser::Stop() { return view_ && view_->Stop(); }
 

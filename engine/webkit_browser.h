@@ -47,6 +47,7 @@ class WebKitBrowser final : public IVLBrowser, private platform::PageEvents {
 
  private:
   void OnNavigationStarted(const std::u16string& url, bool top_level) override;
+  void OnNavigationCommitted(const std::u16string& url) override { location_ = url; }
   void OnNavigationFailed(const platform::NavigationError& error) override;
   void OnDocumentComplete(const std::u16string& url, bool top_level) override;
   void OnStatusTextChanged(const std::u16string& text) override;
@@ -61,6 +62,8 @@ class WebKitBrowser final : public IVLBrowser, private platform::PageEvents {
   IVLBrowserEvent* receiver_ = nullptr;
   BrowserService* registry_ = nullptr;
   RefPtr<PluginExternal> external_;
+  // Where the browser is, also once a dead web process has taken the view's own record with it.
+  std::u16string location_;
   bool can_go_back_ = false;
   bool can_go_forward_ = false;
   // Cleared by the destructor: a receiver may end the browser while it is told of an event.

@@ -168,6 +168,7 @@ HResult BrowserControl::Navigate(std::u16string_view url, uint32_t flags,
   // Each navigation installs the status callback again, as a new connection would, so that an
   // interception that came after the first one still sees the requests.
   SetStatusCallback(GetControlSession(), &ControlStatusCallback);
+  location_ = url;
   if ((flags & kNavigateNoReadFromCache) && url == view_->GetDocumentUrl())
     return view_->Reload() ? kOk : kFail;
   return view_->Navigate(url) ? kOk : kFail;
@@ -180,6 +181,7 @@ HResult BrowserControl::Stop() { return view_->Stop() ? kOk : kFail; }
 
 std::optional<std::u16string> BrowserControl::GetLocationUrl() const {
   std::u16string url = view_->GetDocumentUrl();
+  if (url.empty()) url = location_;
   if (url.empty()) return std::nullopt;
   return url;
 }
@@ -263,6 +265,7 @@ void BrowserControl::OnNavigationStarted(const std::u16string& url, bool top_lev
 
 void BrowserControl::OnNavigationCommitted(const std::u16string& url) {
   committed_ = true;
+  location_ = url;
   Fire(kEventNavigateComplete2, {BrowserArgument(true), url});
 }
 

@@ -37,7 +37,8 @@ class BrowserControl final : private PageEvents {
   HResult GoForward();
   HResult Refresh();
   HResult Stop();
-  // Nothing before the first document.
+  // Nothing before the first navigation. Kept when the page's process dies, so that a reload
+  // brings the page back.
   std::optional<std::u16string> GetLocationUrl() const;
 
   std::u16string GetDocumentUrl() const;
@@ -108,6 +109,8 @@ class BrowserControl final : private PageEvents {
   bool can_go_forward_ = false;
   bool scroll_bars_hidden_ = false;
   bool committed_ = false;
+  // Where the browser is, also once a dead web process has taken the view's own record with it.
+  std::u16string location_;
   // Cleared by the destructor: a sink may destroy the control while it is told of an event.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

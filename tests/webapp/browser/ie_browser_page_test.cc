@@ -1,0 +1,147 @@
+#include "webapp/browser/ie_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "tests/support/test_server.h"
+#include "tests/support/wait.h"
+#include "tests/webapp/browser/recording_receiver.h"
+#include "tests/webapp/browser/report_reader.h"
+#include "tests/webapp/browser/web_processes.h"
+#include "webapp/browser/browser_hooks.h"
+#include "webapp/browser/json_report.h"
+#include "webapp/browser/monitor_mgr.h"
+#include "webapp/browser/start_up_monitor.h"
+#include "webapp/common/url_helpers.h"
+
+namespace velmo {
+namespace {
+
+using test::Response;
+using test::WaitUntil;
+
+// The control engine on real pages from a loopback server.
+class IEBrowserPageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(browser_.Create(window_.handle(), Rect::At({}, test::TopWindow::kPlace.size())),
+              WindowHandle::kNone);
+    browser_.SetEventHandler(&receiver_);
+  }
+  void TearDown() override { browser_.Destroy(); }
+
+  bool Load(const std::string& path, std::string_view host = "127.0.0.1") {
+    const int before = receiver_.completed;
+    browser_.Navigate(server_.GetWideUrl(path, host));
+    return WaitUntil([&] { return receiver_.completed > before; });
+  }
+
+  bool TitleIs(std::u16string_view title) {
+    return WaitUntil([&] { return browser_.GetTitle() == title; });
+  }
+
+  test::TestServer server_;
+  test::TopWindow window_;
+  test::RecordingReceiver receiver_;
+  IEBrowser browser_;
+};
+
+TEST_F(IEBrowserPageTest, HandsScriptErrorsToThePagesOwnHandler) {
+  server_.Serve("/error.html", Response{.body = R"(<script>
+    window.velmo = { scriptErrorOn3rd: function (e) {
+      document.title = e.msg.indexOf('say "hi"\\ now') >= 0 ? 'line ' + e.line + ' ' + e.url : 'bad';
+    } };
+  </script>
+  <script>
+    throw new Error('say "hi"\\ now');
+  </script>)"});
+  ASSERT_TRUE(Load("/error.html"));
+  EXPECT_TRUE(TitleIs(u"line 7 " + platform::Utf8ToWide(UrlEncode(server_.GetUrl("/error.html")))))
+      << platform::WideToUtf8(browser_.GetTitle().value_or(u""));
+}
+
+TEST_F(IEBrowserPageTest, AWindowMoveOrResizeFromThePageChangesNothing) {
+  server_.Serve("/move", Response{.body = "<script>window.resizeTo(200, 150); window.moveTo(0, 0);"
+                                          "document.title = 'asked';</script>"});
+  ASSERT_TRUE(Load("/move"));
+  ASSERT_TRUE(TitleIs(u"asked"));
+  test::DispatchQueuedMessages();
+  EXPECT_EQ(platform::GetWindowRect(window_.handle()), test::TopWindow::kPlace);
+}
+
+TEST_F(IEBrowserPageTest, ProbesTheSingleAppFrame) {
+  server_.Serve("/frame", Response{.body = "<body>app</body>"});
+  server_.Serve("/top", Response{.body = "<iframe src='/frame'></iframe>"});
+  ASSERT_TRUE(Load("/top"));
+  ASSERT_TRUE(WaitUntil([&] {
+    browser_.OnTimer(kPageReadyTimerId);
+    return receiver_.ready > 0;
+  }));
+  EXPECT_EQ(browser_.GetAppFrameUrl(1024), server_.GetWideUrl("/frame"));
+}
+
+TEST_F(IEBrowserPageTest, AWebProcessThatDiesIsANavigationErrorAndAReloadRecovers) {
+  server_.Serve("/page", Response{.body = "<title>alive</title>"});
+  ASSERT_TRUE(Load("/page"));
+  const std::vector<pid_t> processes = test::FindWebProcesses();
+  ASSERT_FALSE(processes.empty());
+  for (const pid_t process : processes) kill(process, SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return !receiver_.errors.empty(); }));
+  EXPECT_EQ(receiver_.errors.front(), 0x800C0008u);
+  const int before = receiver_.completed;
+  ASSERT_TRUE(browser_.Reload());
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.completed > before; }));
+  EXPECT_TRUE(TitleIs(u"alive"));
+}
+
+TEST_F(IEBrowserPageTest, ThirdPartyCookiesAreKeptOnlyWhileTheOverrideIsInstalled) {
+  server_.Handle("/frame", [](const test::Request& request) {
+    Response response{.body = "frame"};
+    response.headers["Set-Cookie"] = request.query == "first" ? "first=1; Path=/"
+                                                              : "second=1; Path=/";
+    return response;
+  });
+  const std::string frame = server_.GetUrl("/frame", "cookies.localhost");
+  server_.Serve("/first", Response{.body = "<iframe src='" + frame + "?first'></iframe>"});
+  server_.Serve("/second", Response{.body = "<iframe src='" + frame + "?second'></iframe>"});
+  server_.Serve("/check", Response{.body = "<iframe src='" + frame + "?check'></iframe>"});
+  const auto frame_cookie = [&] {
+    const std::vector<test::Request> requests = server_.GetRequests("/frame");
+    const auto found = requests.back().headers.find("cookie");
+    return found == requests.back().headers.end() ? std::string() : found->second;
+  };
+  const auto frames_seen = [&] { return server_.GetRequests("/frame").size(); };
+
+  ASSERT_TRUE(InstallCookiePolicyHook());
+  ASSERT_TRUE(Load("/first", "app.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return frames_seen() == 1; }));
+  RemoveCookiePolicyHook();
+  ASSERT_TRUE(Load("/second", "app.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return frames_seen() == 2; }));
+  ASSERT_TRUE(Load("/check", "app.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return frames_seen() == 3; }));
+  EXPECT_EQ(frame_cookie(), "first=1") << "the second cookie came while they were refused";
+}
+
+TEST_F(IEBrowserPageTest, TheStartUpMonitorRecordsThePagesRequests) {
+  ASSERT_EQ(MonitorMgr::Instance().EnableMonitor(StartUpMonitor::kName, true), 1);
+  server_.Serve("/pic.svg", Response{.body = "<svg xmlns='http://www.w3.org/2000/svg'/>",
+                                     .type = "image/svg+xml"});
+  server_.Serve("/app", Response{.body = "<img src='/pic.svg?key=SECRET'>"});
+  ASSERT_TRUE(Load("/app"));
+  ASSERT_TRUE(WaitUntil([&] { return server_.GetRequests("/pic.svg").size() == 1; }));
+  test::DispatchQueuedMessages();
+  const RefPtr<IJsonParam> report = NewReportObject();
+  MonitorMgr::Instance().GetMonitorLog(StartUpMonitor::kName, 0, report.get());
+  Dispatch* data = test::ReadObject(report->AsDispatch(), u"data");
+  std::vector<std::u16string> urls;
+  for (size_t i = 0; i < 8 && test::ReadElement(data, i); ++i)
+    urls.push_back(test::ReadText(test::ReadElement(data, i), u"url"));
+  const std::u16string host = server_.GetWideUrl("").substr(7);
+  EXPECT_NE(std::ranges::find(urls, host + u"/app"), urls.end());
+  EXPECT_NE(std::ranges::find(urls, host + u"/pic.svg?key="), urls.end());
+}
+
+}  // namespace
+}  // namespace velmo
