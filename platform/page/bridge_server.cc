@@ -101,6 +101,7 @@ std::optional<std::string> BridgeServer::Receive(BridgeConnection& connection,
   if (found == pages_.end()) {
     // A page of the layer's own plain windows, which has no external object.
     if (frame.header.type == protocol::kGetExternal) return std::string("[0,null]");
+    if (frame.header.type == protocol::kDocumentCreated) return std::string("[0,[null]]");
     return std::nullopt;
   }
   return found->second->Receive(connection, frame);

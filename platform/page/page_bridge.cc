@@ -36,7 +36,8 @@ std::optional<InvokeKind> ToInvokeKind(const wire::Json& value) {
 
 }  // namespace
 
-PageBridge::PageBridge(uint64_t page, Delegate& delegate) : page_(page), delegate_(delegate) {
+PageBridge::PageBridge(uint64_t page, std::u16string window_function, Delegate& delegate)
+    : page_(page), window_function_(std::move(window_function)), delegate_(delegate) {
   BridgeServer::Get().AddPage(page_, this);
 }
 
@@ -127,8 +128,7 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
                                                protocol::Frame& frame) {
   switch (frame.header.type) {
     case protocol::kDocumentCreated:
-      OnDocumentCreated(connection, frame);
-      return std::nullopt;
+      return OnDocumentCreated(connection, frame);
     case protocol::kDocumentState:
       OnDocumentState(connection, frame);
       return std::nullopt;
@@ -147,6 +147,13 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
         delegate_.OnPageCloseRequested();
       }
       return std::nullopt;
+    case protocol::kGeometryRequested:
+      if (const auto body = ParseBody(frame)) {
+        delegate_.OnPageGeometryRequested(static_cast<int>((*body)[0].AsInteger().value_or(0)),
+                                          static_cast<int>((*body)[1].AsInteger().value_or(0)),
+                                          static_cast<int>((*body)[2].AsInteger().value_or(0)));
+      }
+      return std::nullopt;
     case protocol::kGetExternal:
       return OnGetExternal(connection, frame);
     case protocol::kInvoke:
@@ -157,9 +164,17 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
 }
 
 // [top, child_of_top, top_frame_count]
-void PageBridge::OnDocumentCreated(BridgeConnection& connection, const protocol::Frame& frame) {
+std::string PageBridge::OnDocumentCreated(BridgeConnection& connection,
+                                          const protocol::Frame& frame) {
+  std::string reply = "[0,[";
+  if (window_function_.empty()) {
+    reply += "null";
+  } else {
+    wire::AppendJsonString(reply, window_function_);
+  }
+  reply += "]]";
   const auto body = ParseBody(frame);
-  if (!body) return;
+  if (!body) return reply;
   auto document = std::make_shared<BridgeDocument>();
   document->connection = connection.weak_from_this();
   document->page = page_;
@@ -181,6 +196,7 @@ void PageBridge::OnDocumentCreated(BridgeConnection& connection, const protocol:
   if (document->child_of_top) app_frame_parsed_ = false;
   documents_[{connection.serial(), document->id}] = document;
   if (!document->top) delegate_.OnFrameDocumentCreated(document->url);
+  return reply;
 }
 
 // [state, top, child_of_top, top_frame_count]

@@ -31,12 +31,15 @@ class PageBridge {
     virtual void OnAppFrameLoaded(const std::u16string& url) = 0;
     virtual void OnPageScriptError(const ScriptError& error) = 0;
     virtual void OnPageCloseRequested() = 0;
+    virtual void OnPageGeometryRequested(int request, int x, int y) = 0;
 
    protected:
     ~Delegate() = default;
   };
 
-  PageBridge(uint64_t page, Delegate& delegate);
+  // Every frame has the external object's member `window_function`, when one is named, as a
+  // function of its window.
+  PageBridge(uint64_t page, std::u16string window_function, Delegate& delegate);
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
   // Waits, within the deadline, until what was delivered has run.
@@ -69,13 +72,14 @@ class PageBridge {
   std::shared_ptr<BridgeDocument> FindAppFrameDocument() const;
   void ForgetDocuments();
 
-  void OnDocumentCreated(BridgeConnection& connection, const page_protocol::Frame& frame);
+  std::string OnDocumentCreated(BridgeConnection& connection, const page_protocol::Frame& frame);
   void OnDocumentState(BridgeConnection& connection, const page_protocol::Frame& frame);
   void OnScriptError(const page_protocol::Frame& frame);
   std::string OnGetExternal(BridgeConnection& connection, const page_protocol::Frame& frame);
   std::string OnInvoke(BridgeConnection& connection, const page_protocol::Frame& frame);
 
   const uint64_t page_;
+  const std::u16string window_function_;
   Delegate& delegate_;
   RefPtr<Dispatch> external_;
   std::map<Key, std::shared_ptr<BridgeDocument>> documents_;

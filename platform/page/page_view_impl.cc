@@ -118,7 +118,8 @@ bool PageViewImpl::Start(const PageViewOptions& options) {
   if (!options.window_function.empty()) AddWindowFunction(options.window_function);
 
   PageBridge::Delegate& delegate = *this;
-  bridge_ = std::make_unique<PageBridge>(webkit_web_view_get_page_id(view_), delegate);
+  bridge_ = std::make_unique<PageBridge>(webkit_web_view_get_page_id(view_),
+                                         std::u16string(options.window_function), delegate);
   HostWidget(handle(), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, kBlank.data());
   return true;
@@ -194,6 +195,29 @@ void PageViewImpl::OnPageScriptError(const ScriptError& error) {
 
 void PageViewImpl::OnPageCloseRequested() {
   TellSoon([](PageEvents& events) { events.OnCloseRequested(); });
+}
+
+// The place asked for, from where the top-level window is now.
+void PageViewImpl::OnPageGeometryRequested(int request, int x, int y) {
+  const Rect now = GetWindowRect(GetTopLevelWindow(handle()));
+  Rect wanted = now;
+  switch (request) {
+    case page_protocol::kMoveTo:
+      wanted = Rect::At({x, y}, now.size());
+      break;
+    case page_protocol::kMoveBy:
+      wanted = Rect::At({now.left + x, now.top + y}, now.size());
+      break;
+    case page_protocol::kResizeTo:
+      wanted = Rect::At(now.origin(), {x, y});
+      break;
+    case page_protocol::kResizeBy:
+      wanted = Rect::At(now.origin(), {now.width() + x, now.height() + y});
+      break;
+    default:
+      return;
+  }
+  TellSoon([wanted](PageEvents& events) { events.OnWindowGeometryRequested(wanted); });
 }
 
 void PageViewImpl::SetExternal(RefPtr<Dispatch> external) {

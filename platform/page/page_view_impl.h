@@ -57,6 +57,7 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   void OnAppFrameLoaded(const std::u16string& url) override;
   void OnPageScriptError(const ScriptError& error) override;
   void OnPageCloseRequested() override;
+  void OnPageGeometryRequested(int request, int x, int y) override;
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, PageViewImpl* self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,

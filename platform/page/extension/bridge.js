@@ -316,7 +316,35 @@
 
   addListener(global, 'DOMContentLoaded', function () { tellState(kinds.parsed); });
   addListener(global, 'load', function () { tellState(kinds.loaded); });
-  send(kinds.documentCreated, '[' + topFacts() + ']');
+  // The page asks for nothing of this: a window with no runtime object has none of these.
+  function requestGeometry(request) {
+    return function (x, y) {
+      send(kinds.geometryRequested, '[' + request + ',' + (+x | 0) + ',' + (+y | 0) + ']');
+    };
+  }
+  const geometry = { moveTo: kinds.moveTo, moveBy: kinds.moveBy, resizeTo: kinds.resizeTo,
+                     resizeBy: kinds.resizeBy };
+  for (const name of keysOf(geometry)) {
+    defineProperty(global, name, { value: requestGeometry(geometry[name]), writable: true,
+                                   enumerable: true, configurable: true });
+  }
+
+  // The document's creation is answered with the name of a member of the external object that
+  // the window has as a function of its own, or null.
+  const created = send(kinds.documentCreated, '[' + topFacts() + ']');
+  const answer = created === null ? null : parse(created);
+  const windowFunction = answer !== null && answer[0] === 0 ? answer[1][0] : null;
+  if (typeof windowFunction === 'string' && windowFunction !== '') {
+    defineProperty(global, windowFunction, {
+      value: function () {
+        const target = getExternal();
+        const method = target[windowFunction];
+        if (typeof method !== 'function') throw makeError(kMemberNotFound, 'No ' + windowFunction);
+        return apply(method, target, arguments);
+      },
+      writable: true, enumerable: false, configurable: true,
+    });
+  }
 
   // The runtime's requests and deliveries; the reply's text.
   return function (kind, body) {

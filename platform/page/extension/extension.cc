@@ -225,6 +225,7 @@ bool IsPageMessage(int kind) {
     case protocol::kDocumentState:
     case protocol::kScriptError:
     case protocol::kCloseRequested:
+    case protocol::kGeometryRequested:
     case protocol::kGetExternal:
     case protocol::kInvoke:
       return true;
@@ -248,7 +249,8 @@ JSCValue* OnSend(int kind, const char* body, gpointer data) {
     if (const char* uri = webkit_frame_get_uri(frame)) url = uri;
     g_object_unref(frame);
   }
-  const bool call = kind == protocol::kGetExternal || kind == protocol::kInvoke;
+  const bool call = kind == protocol::kGetExternal || kind == protocol::kInvoke ||
+                    kind == protocol::kDocumentCreated;
   const std::string_view text = body ? body : "";
   if (!call) {
     SendFrame(kind, 0, 0, id, page, url, text, frame_id);
@@ -256,7 +258,7 @@ JSCValue* OnSend(int kind, const char* body, gpointer data) {
   }
   if (connection.call_depth >= protocol::kMaxCallDepth) return jsc_value_new_null(context);
   const uint32_t request = connection.next_request++;
-  if (!SendFrame(kind, protocol::kFlagWantsReply, request, id, page, url, text)) {
+  if (!SendFrame(kind, protocol::kFlagWantsReply, request, id, page, url, text, frame_id)) {
     return jsc_value_new_null(context);
   }
   ++connection.call_depth;
@@ -273,6 +275,11 @@ JSCValue* MakeKinds(JSCContext* context) {
       {"documentState", protocol::kDocumentState},
       {"scriptError", protocol::kScriptError},
       {"closeRequested", protocol::kCloseRequested},
+      {"geometryRequested", protocol::kGeometryRequested},
+      {"moveTo", protocol::kMoveTo},
+      {"moveBy", protocol::kMoveBy},
+      {"resizeTo", protocol::kResizeTo},
+      {"resizeBy", protocol::kResizeBy},
       {"getExternal", protocol::kGetExternal},
       {"invoke", protocol::kInvoke},
       {"invokePage", protocol::kInvokePage},

@@ -15,16 +15,19 @@
 namespace velmo::page_protocol {
 
 enum MessageType : uint8_t {
-  // From the page. A document tells of itself as soon as it exists and when it has been parsed and
-  // loaded; script errors arrive as they happen. Only the last two want replies.
+  // From the page. A document tells of itself as soon as it exists, and hears what it is to have;
+  // it tells when it has been parsed and loaded; script errors arrive as they happen. Only the
+  // document's creation, kGetExternal and kInvoke want replies.
   kHello = 1,        // body: the process's own id, in decimal, for the log.
   kDocumentCreated,  // body: [top, child_of_top, top_frame_count]; frame id in `extra`.
+                     // reply: [window_function or null]
   kDocumentState,    // body: [state, top, child_of_top, top_frame_count]
   kDocumentGone,
-  kScriptError,     // body: [message, url, line, column]
-  kCloseRequested,  // The top document's window.close(), which closes nothing by itself.
-  kGetExternal,     // reply: the external object's description, or null.
-  kInvoke,          // body: [object, member, kind, [argument...], [[object, grants]...]]
+  kScriptError,        // body: [message, url, line, column]
+  kCloseRequested,     // The top document's window.close(), which closes nothing by itself.
+  kGeometryRequested,  // body: [GeometryRequest, x, y], from window.moveTo and its kin.
+  kGetExternal,        // reply: the external object's description, or null.
+  kInvoke,             // body: [object, member, kind, [argument...], [[object, grants]...]]
 
   // From the runtime. Invoking and flushing want replies; the rest are deliveries.
   kInvokePage = 32,  // body: [object, name or null, kind, [argument...]]
@@ -35,6 +38,8 @@ enum MessageType : uint8_t {
 
   kReply = 64,  // body: [0, value] or [code, message]; `id` is that of the request.
 };
+
+enum GeometryRequest : int { kMoveTo = 1, kMoveBy, kResizeTo, kResizeBy };
 
 enum DocumentStateValue : int { kStateParsed = 1, kStateLoaded = 2 };
 

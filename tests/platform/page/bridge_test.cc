@@ -156,9 +156,8 @@ TEST_F(PageTest, ARoundTripIsQuick) {
   WaitForReports(1);
   // A whole number arrives as one.
   const Variant& figure = reports[0][0];
-  const double microseconds = std::holds_alternative<int32_t>(figure)
-                                  ? std::get<int32_t>(figure)
-                                  : std::get<double>(figure);
+  const double microseconds = std::holds_alternative<int32_t>(figure) ? std::get<int32_t>(figure)
+                                                                      : std::get<double>(figure);
   RecordProperty("round_trip_us", std::to_string(microseconds));
   std::printf("One call from the page: %.1f us\n", microseconds);
   EXPECT_LT(microseconds, 1000.0);

@@ -34,9 +34,12 @@ PageTest::~PageTest() {
   view.reset();
 }
 
-std::unique_ptr<PageView> PageTest::MakeView(const PageView* related) {
-  auto made =
-      PageView::Create({.parent = window.handle(), .rect = {0, 0, 800, 600}, .related = related});
+std::unique_ptr<PageView> PageTest::MakeView(const PageView* related,
+                                             std::u16string_view window_function) {
+  auto made = PageView::Create({.parent = window.handle(),
+                                .rect = {0, 0, 800, 600},
+                                .related = related,
+                                .window_function = window_function});
   EXPECT_TRUE(made);
   made->SetEvents(&events);
   made->SetExternal(RefPtr<Dispatch>(external));

@@ -45,6 +45,9 @@ struct RecordedEvents : platform::PageEvents {
     return take_new_windows;
   }
   void OnCloseRequested() override { ++close_requests; }
+  void OnWindowGeometryRequested(const platform::Rect& requested) override {
+    geometry_requests.push_back(requested);
+  }
   void OnTitleChanged(const std::u16string& title) override { titles.push_back(title); }
   void OnResourceLoaded(const platform::ResourceLoad& load) override { loads.push_back(load); }
 
@@ -55,6 +58,7 @@ struct RecordedEvents : platform::PageEvents {
   std::vector<std::pair<std::u16string, bool>> new_windows;
   bool take_new_windows = true;
   int close_requests = 0;
+  std::vector<platform::Rect> geometry_requests;
   std::vector<std::u16string> titles;
   std::vector<platform::ResourceLoad> loads;
 };
@@ -66,7 +70,8 @@ class PageTest : public testing::Test {
   PageTest();
   ~PageTest() override;
 
-  std::unique_ptr<platform::PageView> MakeView(const platform::PageView* related = nullptr);
+  std::unique_ptr<platform::PageView> MakeView(const platform::PageView* related = nullptr,
+                                               std::u16string_view window_function = {});
 
   // Serves the page and waits until its document has loaded.
   void Load(const std::string& path, const std::string& html, std::string_view host = "127.0.0.1");

@@ -79,17 +79,34 @@ TEST_F(PageTest, ADeclinedNewWindowOpensPlainWithoutTheExternalObject) {
   gtk_widget_destroy(GTK_WIDGET(popup));
 }
 
-TEST_F(PageTest, TheOwnerCanTakeNewWindowsAndHearsWindowCloseButTheWindowStaysPut) {
+TEST_F(PageTest, TheOwnerDecidesOnNewWindowsClosingAndMoving) {
   const Rect before = GetWindowRect(window.handle());
-  Load("/taker.html", Page("window.moveTo(300, 200); window.resizeTo(120, 90);"
+  Load("/taker.html", Page("window.moveTo(300, 200); window.resizeBy(-100, 10);"
                            "window.open('/elsewhere.html'); window.close();"));
   ASSERT_TRUE(WaitUntil([&] { return events.close_requests > 0; }));
   ASSERT_EQ(events.new_windows.size(), 1u);
   EXPECT_TRUE(IsWindow(view->window())) << "window.close() closed something by itself";
+  ASSERT_EQ(events.geometry_requests.size(), 2u);
+  EXPECT_EQ(events.geometry_requests[0].origin(), (Point{300, 200}));
+  EXPECT_EQ(events.geometry_requests[0].size(), before.size());
+  EXPECT_EQ(events.geometry_requests[1].origin(), before.origin());
+  EXPECT_EQ(events.geometry_requests[1].size(), (Size{before.width() - 100, before.height() + 10}));
   DispatchQueuedMessages();
   const Rect after = GetWindowRect(window.handle());
-  EXPECT_EQ(after.origin(), before.origin());
-  EXPECT_EQ(after.size(), before.size()) << "The page moved its window";
+  EXPECT_EQ(after.origin(), before.origin()) << "The page moved its window";
+  EXPECT_EQ(after.size(), before.size());
+}
+
+TEST_F(PageTest, AWindowFunctionCallsTheExternalObjectsMember) {
+  external->AddMethod(u"callPlugin", [](Arguments arguments, Variant* result) {
+    *result = ConvertToInteger(arguments[0]) + 1;
+    return kOk;
+  });
+  view = MakeView(nullptr, u"callPlugin");
+  Serve("/inner.html", Page("window.external.t.report(window.callPlugin(41), typeof window.t);"));
+  Load("/function.html", "<!doctype html><iframe src='/inner.html'></iframe>");
+  WaitForReports(1);
+  EXPECT_THAT(reports[0], testing::ElementsAre(VariantWith<int32_t>(42), Text(u"undefined")));
 }
 
 TEST_F(PageTest, ScriptsRunInTheTopDocumentAfterWhatWasDeliveredBefore) {
@@ -194,6 +211,18 @@ TEST_F(PageTest, LoadedResourcesAreReportedAndPicturesKept) {
   EXPECT_EQ(std::string(content, length), std::string(std::begin(kGif), std::end(kGif)));
   g_free(content);
   EXPECT_FALSE(FindCachedPicture(server.GetWideUrl("/picture.html")));
+}
+
+TEST_F(PageTest, RelatedViewsShareTheirProcessAndOthersHaveTheirOwn) {
+  Load("/one.html", Page("window.external.t.report('one');"));
+  auto related = MakeView(view.get());
+  auto separate = MakeView();
+  Serve("/two.html", Page("window.external.t.report('two');"));
+  related->Navigate(server.GetWideUrl("/two.html"));
+  separate->Navigate(server.GetWideUrl("/two.html"));
+  WaitForReports(3);
+  EXPECT_EQ(related->GetWebProcessId(), view->GetWebProcessId());
+  EXPECT_NE(separate->GetWebProcessId(), view->GetWebProcessId());
 }
 
 }  // namespace
