@@ -25,11 +25,15 @@ const Velmo = (() => {
     return JSON.stringify(members);
   }
 
+  // Long answers, such as app lists, are cut to one or two lines.
+  const kMaxLogText = 160;
+
   function log(text, kind) {
     const panel = document.getElementById("log");
     if (!panel) return;
     const line = document.createElement("div");
-    line.textContent = new Date().toLocaleTimeString() + "  " + text;
+    const shown = text.length > kMaxLogText ? text.slice(0, kMaxLogText) + "\u2026" : text;
+    line.textContent = new Date().toLocaleTimeString() + "  " + shown;
     if (kind) line.className = kind;
     panel.append(line);
     panel.scrollTop = panel.scrollHeight;

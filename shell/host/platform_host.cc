@@ -95,7 +95,10 @@ bool PlatformHost::IsRegistered(std::u16string_view name) const {
 void PlatformHost::SendEvent(std::u16string_view name, PacketBuffer elements) {
   if (name == u"NetConnect") catalog_.online = true;
   if (name == u"NetDisconnect") catalog_.online = false;
-  if (!IsRegistered(name)) return;
+  const bool registered = IsRegistered(name);
+  platform::LogPrint(platform::LogLevel::kInfo, "shell", "Event %s: %s",
+                     WideToUtf8(name).c_str(), registered ? "delivered" : "nobody listens");
+  if (!registered) return;
   ShellResultPacket packet(std::u16string(name), std::move(elements));
   services_.Deliver(packet);
 }
