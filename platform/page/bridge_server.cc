@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/base/log.h"
 #include "platform/page/page_bridge.h"
@@ -62,6 +63,12 @@ BridgeServer::BridgeServer() {
   }
   socket_path_ = path;
   g_unix_fd_add(listener_, G_IO_IN, OnConnecting, this);
+  // The folder goes with the process; the library stays loaded until then.
+  std::atexit(+[] {
+    const BridgeServer& server = Get();
+    g_unlink(server.socket_path_.c_str());
+    g_rmdir(server.folder_.c_str());
+  });
 }
 
 gboolean BridgeServer::OnConnecting(gint, GIOCondition, gpointer data) {

@@ -420,8 +420,12 @@ void PageViewImpl::AddWindowFunction(std::u16string_view name) {
   // What it uses is taken while the document is new, before the page's scripts could replace it.
   const std::string script =
       "(function () { const apply = Reflect.apply; const global = window;"
-      " Object.defineProperty(global, '" + key + "', { value: function () {"
-      " const external = global.external; return apply(external['" + key + "'], external,"
+      " Object.defineProperty(global, '" +
+      key +
+      "', { value: function () {"
+      " const external = global.external; return apply(external['" +
+      key +
+      "'], external,"
       " arguments); }, writable: false, configurable: false }); })();";
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,

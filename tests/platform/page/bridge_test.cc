@@ -108,6 +108,10 @@ TEST_F(PageTest, PageFunctionsKeepTheirIdentityAndCanBeCalled) {
   ASSERT_EQ(GetDispatchProperty(std::get<RefPtr<Dispatch>>(sum).get(), u"sum", value), kOk);
   EXPECT_THAT(value, VariantWith<int32_t>(42));
   EXPECT_LT(GetDispatchProperty(std::get<RefPtr<Dispatch>>(sum).get(), u"missing", value), 0);
+
+  // The page's objects go with their document.
+  Load("/next.html", Page(""));
+  EXPECT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, arguments, &sum), kFail);
 }
 
 TEST_F(PageTest, WhatTheRuntimeGivesDuringACallArrivesBeforeTheCallReturns) {

@@ -49,6 +49,10 @@ struct RecordedEvents : platform::PageEvents {
     geometry_requests.push_back(requested);
   }
   void OnTitleChanged(const std::u16string& title) override { titles.push_back(title); }
+  bool OnContextMenu() override {
+    ++context_menus;
+    return allow_context_menu;
+  }
   void OnResourceLoaded(const platform::ResourceLoad& load) override { loads.push_back(load); }
 
   std::vector<platform::NavigationError> failures;
@@ -59,6 +63,8 @@ struct RecordedEvents : platform::PageEvents {
   bool take_new_windows = true;
   int close_requests = 0;
   std::vector<platform::Rect> geometry_requests;
+  int context_menus = 0;
+  bool allow_context_menu = false;
   std::vector<std::u16string> titles;
   std::vector<platform::ResourceLoad> loads;
 };

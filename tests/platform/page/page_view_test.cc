@@ -6,6 +6,7 @@
 
 #include "platform/base/text.h"
 #include "tests/platform/page/page_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace velmo::test {
 namespace {
@@ -95,6 +96,17 @@ TEST_F(PageTest, TheOwnerDecidesOnNewWindowsClosingAndMoving) {
   const Rect after = GetWindowRect(window.handle());
   EXPECT_EQ(after.origin(), before.origin()) << "The page moved its window";
   EXPECT_EQ(after.size(), before.size());
+}
+
+TEST_F(PageTest, TheOwnerIsAskedBeforeAContextMenuShows) {
+  Load("/menu.html",
+       "<!doctype html><body style='height:100vh' "
+       "oncontextmenu='window.external.t.report(\"menu\")'></body>");
+  const Rect place = GetWindowRect(view->window());
+  RunTool({"xdotool", "mousemove", "--sync", std::to_string(place.left + place.width() / 2),
+           std::to_string(place.top + place.height() / 2), "click", "3"});
+  WaitForReports(1);
+  ASSERT_TRUE(WaitUntil([&] { return events.context_menus == 1; }));
 }
 
 TEST_F(PageTest, AWindowFunctionCallsTheExternalObjectsMember) {
