@@ -130,16 +130,19 @@ TEST_F(WebKitEngineTest, HasItsSixExports) {
 TEST_F(WebKitEngineTest, LoadsAPageAndAnswersForIt) {
   server_.Serve("/page/index.html", Response{.body = "<title>A <B>bold</B> one</title>"});
   ASSERT_TRUE(Load("/page/index.html"));
-  EXPECT_EQ(browser_->GetTitle(), u"A bold one");
+  EXPECT_TRUE(WaitUntil([&] { return browser_->GetTitle() == u"A bold one"; }));
   const std::u16string url = server_.GetWideUrl("/page/index.html");
   EXPECT_EQ(browser_->GetDocumentUrl(1024), url);
   EXPECT_EQ(browser_->GetDocumentUrl(8), url.substr(0, 7));
   EXPECT_EQ(browser_->GetAppFrameUrl(1024), url) << "no single frame: the document's own";
   server_.Serve("/next", Response{.body = "next"});
   ASSERT_TRUE(Load("/next"));
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::ranges::find(receiver_.states, std::pair(kCommandUnchanged, 1)) !=
+           receiver_.states.end();
+  })) << "going back has become possible";
   ASSERT_TRUE(browser_->GoBack());
-  ASSERT_TRUE(WaitUntil([&] { return browser_->GetDocumentUrl(1024) == url; }));
-  EXPECT_FALSE(receiver_.states.empty());
+  EXPECT_TRUE(WaitUntil([&] { return browser_->GetDocumentUrl(1024) == url; }));
 }
 
 TEST_F(WebKitEngineTest, ProbesTheAppFrameUntilItIsReady) {
@@ -180,7 +183,7 @@ TEST_F(WebKitEngineTest, AWebProcessThatDiesIsANavigationErrorAndAReloadRecovers
   const int before = receiver_.completed;
   ASSERT_TRUE(browser_->Reload());
   ASSERT_TRUE(WaitUntil([&] { return receiver_.completed > before; }));
-  EXPECT_EQ(browser_->GetTitle(), u"alive");
+  EXPECT_TRUE(WaitUntil([&] { return browser_->GetTitle() == u"alive"; }));
 }
 
 }  // namespace
