@@ -106,7 +106,7 @@ void BridgeConnection::Deliver(uint8_t type, uint64_t page, uint32_t document,
   Queue(header, body);
 }
 
-std::optional<std::string> BridgeConnection::TakeFrames(uint32_t awaited, bool& progressed) {
+std::optional<std::string> BridgeConnection::TakeFrames(uint32_t awaited) {
   for (;;) {
     protocol::Frame frame;
     const protocol::TakeResult taken = protocol::TakeFrame(input_, frame);
@@ -115,7 +115,6 @@ std::optional<std::string> BridgeConnection::TakeFrames(uint32_t awaited, bool& 
       Close();
     }
     if (taken != protocol::TakeResult::kFrame) return std::nullopt;
-    progressed = true;
     if (frame.header.type == protocol::kReply) {
       if (awaited && frame.header.id == awaited) return std::move(frame.body);
       continue;  // The answer to a call that gave up waiting.
@@ -127,10 +126,12 @@ std::optional<std::string> BridgeConnection::TakeFrames(uint32_t awaited, bool& 
 
 void BridgeConnection::Dispatch(protocol::Frame& frame) {
   const bool request = frame.header.flags & protocol::kFlagWantsReply;
+  const auto start = Clock::now();
   if (request) ++serving_;
   std::optional<std::string> reply = receiver_(*this, frame);
   if (request) --serving_;
   if (!request) return;
+  serving_time_ += Clock::now() - start;
   protocol::Header header{};
   header.type = protocol::kReply;
   header.id = frame.header.id;
@@ -153,14 +154,15 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
   if (!Queue(header, body)) return std::nullopt;
 
   ++call_depth_;
-  auto deadline = Clock::now() + kDeadline;
+  // The page has the deadline's worth of its own time. What the runtime spends on the page's
+  // requests meanwhile, a modal window perhaps, is not the page's.
+  const auto start = Clock::now();
+  const auto served_before = serving_time_;
   std::optional<std::string> reply;
   while (fd_ >= 0) {
-    bool progressed = false;
-    reply = TakeFrames(header.id, progressed);
+    reply = TakeFrames(header.id);
     if (reply || fd_ < 0) break;
-    // A page that is asking the runtime things is alive, however long that takes.
-    if (progressed) deadline = Clock::now() + kDeadline;
+    const auto deadline = start + kDeadline + (serving_time_ - served_before);
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
@@ -185,8 +187,7 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
 
 gboolean BridgeConnection::TakeLeftovers(gpointer data) {
   if (auto self = static_cast<std::weak_ptr<BridgeConnection>*>(data)->lock()) {
-    bool progressed = false;
-    self->TakeFrames(0, progressed);
+    self->TakeFrames(0);
   }
   return G_SOURCE_REMOVE;
 }
@@ -195,8 +196,7 @@ gboolean BridgeConnection::OnReadable(gint, GIOCondition, gpointer data) {
   auto* self = static_cast<BridgeConnection*>(data);
   const auto keep_alive = self->shared_from_this();
   while (self->fd_ >= 0 && self->ReadSome()) {
-    bool progressed = false;
-    self->TakeFrames(0, progressed);
+    self->TakeFrames(0);
   }
   if (self->fd_ >= 0) return G_SOURCE_CONTINUE;
   return G_SOURCE_REMOVE;

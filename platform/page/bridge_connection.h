@@ -14,9 +14,10 @@
 namespace velmo::platform {
 
 // The runtime's end of one web process's socket. Deliveries are written in order without waiting;
-// a call waits for its reply up to a short deadline, and meanwhile serves what the page asks, since
-// the page may need the runtime to answer. A page that let a deadline pass counts as not answering
-// until it sends something again, so that further calls fail at once. Private to the page layer.
+// a call waits for its reply up to a short deadline of the page's own time, and meanwhile serves
+// what the page asks, since the page may need the runtime to answer. A page that let a deadline
+// pass counts as not answering until it sends something again, so that further calls fail at once.
+// Private to the page layer.
 class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
  public:
   // How long the runtime waits for a page that has gone quiet.
@@ -59,7 +60,7 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   void WriteSome();
   bool ReadSome();
   // Hands over what has been read; the reply to `awaited` is returned instead.
-  std::optional<std::string> TakeFrames(uint32_t awaited, bool& progressed);
+  std::optional<std::string> TakeFrames(uint32_t awaited);
   void Dispatch(page_protocol::Frame& frame);
 
   int fd_;
@@ -73,6 +74,7 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   guint write_source_ = 0;
   uint32_t next_request_ = 1;
   int serving_ = 0;
+  std::chrono::steady_clock::duration serving_time_{};  // Spent on the page's requests.
   int call_depth_ = 0;
   bool answering_ = true;
 };

@@ -60,6 +60,20 @@ TEST_F(PageTest, AnEndlessLoopLeavesTheRuntimeAndOtherWindowsResponsive) {
   EXPECT_TRUE(IsWindow(other->window()));
 }
 
+TEST_F(PageTest, APageThatKeepsCallingWhileItIsCalledIsGivenUpOn) {
+  RefPtr<Dispatch> kept;
+  t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
+    kept = std::get<RefPtr<Dispatch>>(arguments[0]);
+    return kOk;
+  });
+  t->AddMethod(u"nop", [](Arguments, Variant*) { return kOk; });
+  Load("/busy.html", Page("window.external.t.keep(() => { for (;;) window.external.t.nop(); });"));
+  Variant result;
+  const auto start = Clock::now();
+  EXPECT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, {}, &result), kPageNotAnswering);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
 TEST_F(PageTest, AKilledWebProcessCountsAsANavigationErrorAndReloadingBringsThePageBack) {
   Load("/alive.html", Page("window.external.t.report('loaded');"));
   WaitForReports(1);
