@@ -98,8 +98,15 @@ bool WebKitBrowser::Navigate(std::u16string_view url) {
   // As a new connection would: an interception that came after the first one still sees it.
   if (engine_callback) platform::SetStatusCallback(engine_session, engine_callback);
   location_ = url;
+  if (!committed_ && !platform::EqualsIgnoringCase(url, u"about:blank")) {
+    const std::weak_ptr<bool> alive = alive_;
+    announced_url_ = url;
+    ShowLoadingText(announced_url_, true);
+    if (alive.expired()) return false;
+  }
   return view_->Navigate(url);
 }
+
 bool WebKitBrowser::GoBack() { return view_ && view_->GoBack(); }
 bool WebKitBrowser::GoForward() { return view_ && view_->GoForward(); }
 bool WebKitBrowser::Reload() {
@@ -163,6 +170,15 @@ RefPtr<IJsonParam> WebKitBrowser::CreateJsonParam() {
 }
 
 void WebKitBrowser::OnNavigationStarted(const std::u16string& url, bool top_level) {
+  if (top_level && !announced_url_.empty()) {
+    const bool announced = url == announced_url_;
+    announced_url_.clear();
+    if (announced) return;
+  }
+  ShowLoadingText(url, top_level);
+}
+
+void WebKitBrowser::ShowLoadingText(const std::u16string& url, bool top_level) {
   const std::u16string lower = platform::ToLowerCase(url);
   if (lower == u"about:blank" || !receiver_) return;
   if (top_level) {

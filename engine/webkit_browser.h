@@ -47,7 +47,11 @@ class WebKitBrowser final : public IVLBrowser, private platform::PageEvents {
 
  private:
   void OnNavigationStarted(const std::u16string& url, bool top_level) override;
-  void OnNavigationCommitted(const std::u16string& url) override { location_ = url; }
+  void ShowLoadingText(const std::u16string& url, bool top_level);
+  void OnNavigationCommitted(const std::u16string& url) override {
+    committed_ = true;
+    location_ = url;
+  }
   void OnNavigationFailed(const platform::NavigationError& error) override;
   void OnDocumentComplete(const std::u16string& url, bool top_level) override;
   void OnStatusTextChanged(const std::u16string& text) override;
@@ -64,6 +68,10 @@ class WebKitBrowser final : public IVLBrowser, private platform::PageEvents {
   RefPtr<PluginExternal> external_;
   // Where the browser is, also once a dead web process has taken the view's own record with it.
   std::u16string location_;
+  // A view that has shown no document yet tells of its first navigation with the blank page's
+  // address, so the browser announces that one itself.
+  bool committed_ = false;
+  std::u16string announced_url_;
   bool can_go_back_ = false;
   bool can_go_forward_ = false;
   // Cleared by the destructor: a receiver may end the browser while it is told of an event.

@@ -171,6 +171,11 @@ HResult BrowserControl::Navigate(std::u16string_view url, uint32_t flags,
   location_ = url;
   if ((flags & kNavigateNoReadFromCache) && url == view_->GetDocumentUrl())
     return view_->Reload() ? kOk : kFail;
+  const std::weak_ptr<bool> alive = alive_;
+  // A view that has shown no document yet tells of its first navigation with the blank page's
+  // address, so the control announces that one itself.
+  if (!committed_) AnnounceNavigation(std::u16string(url));
+  if (alive.expired()) return kFail;
   return view_->Navigate(url) ? kOk : kFail;
 }
 
@@ -252,7 +257,20 @@ void BrowserControl::ApplyHeaders(std::u16string_view headers) {
   }
 }
 
+void BrowserControl::AnnounceNavigation(const std::u16string& url) {
+  if (EqualsIgnoringCase(url, u"about:blank")) return;
+  announced_url_ = url;
+  bool cancel = false;
+  Fire(kEventBeforeNavigate2, {BrowserArgument(true), url, int32_t{0}, std::u16string(), nullptr,
+                               std::u16string(), &cancel});
+}
+
 void BrowserControl::OnNavigationStarted(const std::u16string& url, bool top_level) {
+  if (top_level && !announced_url_.empty()) {
+    const bool announced = url == announced_url_;
+    announced_url_.clear();
+    if (announced) return;
+  }
   if (top_level) {
     ApplyHostInfo();
     ApplyExternal();

@@ -77,6 +77,7 @@ class BrowserControl final : private PageEvents {
 
   void Fire(DispId event, std::initializer_list<Variant> arguments);
   Variant BrowserArgument(bool top_level) const;
+  void AnnounceNavigation(const std::u16string& url);
   void ApplyHostInfo();
   void ApplyExternal();
   void ApplyHeaders(std::u16string_view headers);
@@ -109,6 +110,8 @@ class BrowserControl final : private PageEvents {
   bool can_go_forward_ = false;
   bool scroll_bars_hidden_ = false;
   bool committed_ = false;
+  // The top-level navigation that this control announced itself, as it asked for it.
+  std::u16string announced_url_;
   // Where the browser is, also once a dead web process has taken the view's own record with it.
   std::u16string location_;
   // Cleared by the destructor: a sink may destroy the control while it is told of an event.

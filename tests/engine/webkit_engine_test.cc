@@ -43,7 +43,10 @@ class Receiver final : public IVLBrowserEvent {
     ++completed;
     return kOk;
   }
-  HResult OnLoadingText(uint32_t, std::u16string_view) override { return kOk; }
+  HResult OnLoadingText(uint32_t, std::u16string_view text) override {
+    loading_texts.emplace_back(text);
+    return kOk;
+  }
   HResult GetAppId(uint32_t* app_id) override {
     *app_id = 200002001;
     return kOk;
@@ -66,6 +69,7 @@ class Receiver final : public IVLBrowserEvent {
   int ready = 0;
   std::vector<uint32_t> errors;
   std::vector<std::u16string> new_windows;
+  std::vector<std::u16string> loading_texts;
   std::vector<std::pair<int, int>> states;
 };
 
@@ -106,9 +110,9 @@ class WebKitEngineTest : public testing::Test {
     if (browser_) browser_->Destroy();
   }
 
-  bool Load(const std::string& path) {
+  bool Load(const std::string& path, std::string_view host = "127.0.0.1") {
     const int before = receiver_.completed;
-    browser_->Navigate(server_.GetWideUrl(path));
+    browser_->Navigate(server_.GetWideUrl(path, host));
     return WaitUntil([&] { return receiver_.completed > before; });
   }
 
@@ -184,6 +188,19 @@ TEST_F(WebKitEngineTest, AWebProcessThatDiesIsANavigationErrorAndAReloadRecovers
   ASSERT_TRUE(browser_->Reload());
   ASSERT_TRUE(WaitUntil([&] { return receiver_.completed > before; }));
   EXPECT_TRUE(WaitUntil([&] { return browser_->GetTitle() == u"alive"; }));
+}
+
+TEST_F(WebKitEngineTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
+  const std::string vm = server_.GetUrl("", "vm.localhost");
+  setenv("VELMO_VM_URL", vm.c_str(), /*overwrite=*/true);
+  server_.Serve("/frame", Response{.body = "app"});
+  server_.Serve("/vm", Response{.body = "<iframe src='/frame'></iframe>"});
+  ASSERT_TRUE(Load("/vm", "vm.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.loading_texts.size() >= 2; }));
+  EXPECT_EQ(receiver_.loading_texts[0], u"正在初始化框架") << "the first navigation too";
+  EXPECT_EQ(receiver_.loading_texts[1], u"正在加载应用");
+  ASSERT_TRUE(Load("/frame"));
+  EXPECT_EQ(receiver_.loading_texts.size(), 2u) << "no text for a top-level page elsewhere";
 }
 
 }  // namespace

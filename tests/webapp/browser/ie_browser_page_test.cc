@@ -143,5 +143,18 @@ TEST_F(IEBrowserPageTest, TheStartUpMonitorRecordsThePagesRequests) {
   EXPECT_NE(std::ranges::find(urls, host + u"/pic.svg?key="), urls.end());
 }
 
+TEST_F(IEBrowserPageTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
+  const std::string vm = server_.GetUrl("", "vm.localhost");
+  setenv("VELMO_VM_URL", vm.c_str(), /*overwrite=*/true);
+  server_.Serve("/frame", Response{.body = "app"});
+  server_.Serve("/vm", Response{.body = "<iframe src='/frame'></iframe>"});
+  ASSERT_TRUE(Load("/vm", "vm.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.loading_texts.size() >= 2; }));
+  EXPECT_EQ(receiver_.loading_texts[0], u"正在初始化框架") << "the first navigation too";
+  EXPECT_EQ(receiver_.loading_texts[1], u"正在加载应用");
+  ASSERT_TRUE(Load("/frame"));
+  EXPECT_EQ(receiver_.loading_texts.size(), 2u) << "no text for a top-level page elsewhere";
+}
+
 }  // namespace
 }  // namespace velmo
