@@ -78,6 +78,7 @@
       const key = velmo.system.getKey({ clientToken: Number(fragment.get("clienttoken")) }).key;
       velmo.onClientEvent(key, onClientEvent);
       velmo.addEvent(key, { eventName: kProgressEvent });
+      velmo.window.removeLoading(key);
       return true;
     } catch (error) {
       log("the script API refused: " + error, "error");
