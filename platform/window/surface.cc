@@ -10,6 +10,7 @@
 #include "platform/window/activation.h"
 #include "platform/window/client_area.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/native_shape.h"
 #include "platform/window/toolkit_event.h"
 
 namespace velmo::platform {
@@ -101,7 +102,9 @@ void Surface::CreateToplevel(const WindowOptions& options) {
   gtk_window_set_role(toplevel_, options.class_name);
   if (layered_) {
     GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(toplevel_));
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
+    GdkVisual* visual =
+        gdk_screen_is_composited(screen) ? gdk_screen_get_rgba_visual(screen) : nullptr;
+    if (visual) {
       gtk_widget_set_visual(GTK_WIDGET(toplevel_), visual);
     }
     gtk_widget_set_app_paintable(GTK_WIDGET(toplevel_), TRUE);
@@ -275,7 +278,7 @@ void Surface::SetCutOuts(std::vector<Rect> cut_outs) {
 void Surface::ApplyShape() {
   if (cut_outs_.empty() && !opaque_part_) {
     if (toplevel_) {
-      gtk_widget_shape_combine_region(GTK_WIDGET(toplevel_), nullptr);
+      SetNativeShape(toplevel_, nullptr);
     } else if (GdkWindow* window = gtk_widget_get_window(area_)) {
       gdk_window_shape_combine_region(window, nullptr, 0, 0);
     }
@@ -285,7 +288,7 @@ void Surface::ApplyShape() {
   if (opaque_part_) cairo_region_intersect(shape.get(), opaque_part_.get());
   if (toplevel_) {
     cairo_region_translate(shape.get(), -overhang_.left, -overhang_.top);
-    gtk_widget_shape_combine_region(GTK_WIDGET(toplevel_), shape.get());
+    SetNativeShape(toplevel_, shape.get());
   } else {
     if (!gtk_widget_get_realized(area_)) gtk_widget_realize(area_);
     gdk_window_shape_combine_region(gtk_widget_get_window(area_), shape.get(), 0, 0);
@@ -452,9 +455,14 @@ void Surface::LeaveFullScreen() {
   overhang_ = {};
   SetClientAreaOverhang(area_, {});
   gtk_window_unfullscreen(toplevel_);
-  if (maximized_before_full_screen_) return;
+  // A maximised window may come back at the very size it had in full screen, and then the window
+  // manager says nothing more.
   const Rect old = std::exchange(rect_, rect_before_full_screen_);
-  SetGeometry(rect_);
+  if (maximized_before_full_screen_) {
+    SetClientAreaSize(area_, rect_.size());
+  } else {
+    SetGeometry(rect_);
+  }
   if (old.origin() != rect_.origin()) Send(kMsgMove, 0, PackPoint(rect_.left, rect_.top));
   if (alive() && old.size() != rect_.size()) {
     Send(kMsgSize, size_kind(), PackPoint(rect_.width(), rect_.height()));

@@ -69,3 +69,13 @@ void PressKeys(const std::string& keys) { RunTool({"xdotool", "key", "--delay", 
 void TypeText(const std::string& text) { RunTool({"xdotool", "type", "--delay", "20", text}); }
 
 }  // namespace velmo::test
+
+namespace velmo::test {
+
+std::string GetWindowProperty(const std::string& title, const std::string& property) {
+  std::string id = RunTool({"xdotool", "search", "--name", '^' + title + '$'});
+  id = id.substr(0, id.find('\n'));
+  return id.empty() ? std::string() : RunTool({"xprop", "-id", id, property});
+}
+
+}  // namespace velmo::test

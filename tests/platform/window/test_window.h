@@ -46,3 +46,10 @@ void PressKeys(const std::string& keys);  // As xdotool names them: "F5", "ctrl+
 void TypeText(const std::string& text);
 
 }  // namespace velmo::test
+
+namespace velmo::test {
+
+// What xprop says of a property of the window with this exact title, as the window manager sees it.
+std::string GetWindowProperty(const std::string& title, const std::string& property);
+
+}  // namespace velmo::test

@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/delete_soon.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/widget_host.h"
 #include "tests/platform/window/test_window.h"
@@ -183,6 +189,78 @@ TEST(Window, HostedWidgetGetsKeysThatTheLoopLetsThrough) {
       test::WaitUntil([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))) == "ab"; }));
   EXPECT_EQ(text_when_b_arrived, "a");
   test::SetLoopHook(nullptr);
+}
+
+TEST(Window, InputMethodComposesInTheHostedWidget) {
+  g_object_set(gtk_settings_get_default(), "gtk-im-module", "gtk-im-context-simple", nullptr);
+  TestWindow parent(TopLevelAt(kPlace));
+  TestWindow child(ChildOf(parent, {10, 10, 210, 50}));
+  GtkWidget* entry = gtk_entry_new();
+  HostWidget(child.handle(), entry);
+  BringToFront(parent);
+  SetFocus(child.handle());
+
+  int keys_through_the_loop = 0;
+  test::SetLoopHook([&](const Message& message) {
+    keys_through_the_loop += message.id == kMsgKeyDown;
+    return false;
+  });
+  // The toolkit's own input method: a character by its code.
+  test::PressKeys("ctrl+shift+u");
+  test::TypeText("4f60 ");
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))) == "你"; }));
+  EXPECT_GE(keys_through_the_loop, 6);
+  test::SetLoopHook(nullptr);
+}
+
+// Runs until the window has gone, as a modal window's loop does.
+void RunModalLoop(WindowHandle window) {
+  const NestedLoop modal;
+  Message message;
+  while (IsWindow(window) && GetMessage(message)) DispatchMessage(message);
+}
+
+TEST(Window, ModalLoopsNestAndUnwindBeforeTheirWindowsAreFreed) {
+  auto outer = std::make_unique<TestWindow>(TopLevelAt(kPlace));
+  auto inner = std::make_unique<TestWindow>(WindowOptions{.kind = WindowKind::kPopup,
+                                                          .parent = outer->handle(),
+                                                          .rect = {150, 150, 250, 250},
+                                                          .visible = true});
+  const WindowHandle outer_handle = outer->handle();
+  const WindowHandle inner_handle = inner->handle();
+  std::weak_ptr<TestWindow> inner_watch;
+  std::vector<std::string> order;
+
+  // The owner is closed from inside the inner loop, which ends both loops; the windows are freed
+  // only once the stack has unwound.
+  outer->handler = [&](const Message& message) -> std::optional<intptr_t> {
+    if (message.id == kMsgUser) {
+      order.push_back("inner loop running");
+      PostMessage(outer_handle, kMsgSysCommand, kSysClose);
+      RunModalLoop(inner_handle);
+      order.push_back("inner loop ended");
+      EXPECT_FALSE(inner_watch.expired());
+      return 0;
+    }
+    if (message.id == kMsgDestroy) {
+      order.push_back("destroyed");
+      EXPECT_FALSE(IsWindow(inner_handle));
+      std::shared_ptr<TestWindow> kept = std::move(inner);
+      inner_watch = kept;
+      DeleteSoon(std::move(kept));
+      DeleteSoon(std::shared_ptr<TestWindow>(std::move(outer)));
+    }
+    return std::nullopt;
+  };
+  PostMessage(outer_handle, kMsgUser);
+  RunModalLoop(outer_handle);
+  order.push_back("outer loop ended");
+  EXPECT_FALSE(inner_watch.expired());
+  test::DispatchQueuedMessages();
+  EXPECT_TRUE(inner_watch.expired());
+  EXPECT_EQ(order, (std::vector<std::string>{"inner loop running", "destroyed", "inner loop ended",
+                                             "outer loop ended"}));
 }
 
 }  // namespace
