@@ -65,12 +65,16 @@ TEST(FileDialog, GivesTheFileThatTheUserChose) {
     owner_was_disabled = !IsWindowEnabled(owner.handle());
     filter_ignores_case = FilterTakes(chooser, "Sea.JPG") && FilterTakes(chooser, "b.jpg");
     filter_drops_others = !FilterTakes(chooser, "notes.txt");
-    test::PressKeys("ctrl+l");
-    test::TypeText(picture.string());
+    // Typing the name would do the same, but the chooser's completion of typed names leaks.
+    gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(chooser), picture.c_str());
     GtkWidget* open = gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-    // The chooser looks the typed name up before it lets the user open it.
     EXPECT_TRUE(test::WaitUntil([&] { return gtk_widget_is_sensitive(open); }));
-    test::PressKeys("Return");
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(open), &x, &y);
+    GtkAllocation button;
+    gtk_widget_get_allocation(open, &button);
+    test::ClickAt({x + button.x + button.width / 2, y + button.y + button.height / 2});
   });
 
   const auto files = ChooseFilesToOpen({.owner = owner.handle(),
