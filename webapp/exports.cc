@@ -1,8 +1,11 @@
 #include "sdk/inc/webapp_exports.h"
+
+#include "platform/window/window.h"
 #include "webapp/host_connection.h"
 #include "webapp/host_events.h"
-#include "platform/window/window.h"
+#include "webapp/launch.h"
 #include "webapp/ui/webapp_window_manager.h"
+#include "webapp/windows/web_app_factory.h"
 
 namespace velmo {
 
@@ -12,9 +15,18 @@ bool Startup(HostLink* host_link, uint32_t default_class_id) {
   return true;
 }
 
+bool Run(uint32_t app_id, int32_t class_id, const char16_t* launch_line) {
+  return WebAppFactory::Instance().CreateWebApp(MakeRunInfo(app_id, class_id, launch_line));
+}
+
 bool OnResult(ResultPacket* packet) {
   if (packet) RouteResultPacket(*packet);
   return true;
+}
+
+bool Exit(uint32_t /*unused*/) {
+  WebAppFactory::Instance().CloseAllWebApps();
+  return false;
 }
 
 bool Cleanup() {

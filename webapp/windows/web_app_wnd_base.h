@@ -113,7 +113,8 @@ class WebAppWndBase : public MessageObserverInterface,
   PageUrl page_url_kind() const { return page_url_; }
 
  private:
-  bool GetOrCreateBrowser(IVLBrowser*& browser);
+  // A browser in the frame, or null when the engine gives none.
+  std::unique_ptr<IVLBrowser> MakeBrowser();
   void CreateRegistry(BrowserId id, bool attach_events, bool with_registry);
   bool StartBlankHelper();
   // The blank page has loaded, or failed to: the app's page follows.

@@ -1,0 +1,178 @@
+#include "webapp/windows/web_app_wnd_base.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/base/timers.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window.h"
+#include "tests/support/child_process.h"
+#include "tests/support/wait.h"
+#include "tests/webapp/windows/app_window_fixture.h"
+#include "webapp/common/window_messages.h"
+#include "webapp/ui/webapp_win_imp.h"
+#include "webapp/windows/web_app_factory.h"
+
+namespace velmo {
+namespace {
+
+using test::PacketBuffer;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr uint32_t kApp = 200002001;
+constexpr char kReady[] = "200002001:ready";
+constexpr char kLoaded[] = "200002001:loaded";
+
+class AppWindow : public test::AppWindowTest {
+ protected:
+  RunInfo& run() { return *WebAppFactory::Instance().GetWebAppRunInfo(kApp); }
+  WebAppWndBase& window() { return *FindWindow(kApp); }
+  size_t PageLoads() const { return RequestsFor(PagePath(kApp)).size(); }
+};
+
+TEST_F(AppWindow, TheBlankPageComesFirstAndThePageGetsItsTokenParameterAndUser) {
+  AddApp({.id = kApp});
+  ASSERT_TRUE(Run(kApp, u"pushParam=hi"));
+  ASSERT_TRUE(WaitToHear(kReady));
+  const std::vector<test::Request> blank = RequestsFor("/blank.html");
+  ASSERT_EQ(blank.size(), 1u);
+  ASSERT_EQ(PageLoads(), 1u);
+  EXPECT_EQ(RequestsFor(PagePath(kApp))[0].query, "from=probe-pushparam=1&clienttoken=1");
+  EXPECT_TRUE(WaitToHear("200002001:push=hi"));
+
+  host_.SendResult(u"GetVelmoIDCallback", PacketBuffer::Of(u"velmo-42"));
+  EXPECT_TRUE(WaitToHear("200002001:id=velmo-42"));
+  host_.SendEvent(u"NetDisconnect");
+  EXPECT_TRUE(WaitToHear("200002001:system.netDisconnect"));
+  EXPECT_FALSE(run().online);
+  host_.SendEvent(u"NetConnect");
+  EXPECT_TRUE(WaitToHear("200002001:system.netConnect"));
+  EXPECT_TRUE(run().online);
+}
+
+TEST_F(AppWindow, OfflineItShowsThePanelAndARetryLoadsOnceTheNetworkIsBack) {
+  host_.SetReply(u"GetLoginStatu", 1u);
+  AddApp({.id = kApp});
+  ASSERT_TRUE(Run(kApp));
+  EXPECT_FALSE(run().online);
+  test::DispatchQueuedMessages();
+  EXPECT_TRUE(RequestsFor("/blank.html").empty());
+  EXPECT_EQ(PageLoads(), 0u);
+
+  host_.SendEvent(u"NetConnect");
+  EXPECT_TRUE(run().online);
+  SendToWindow(kApp, kMsgRetry, kMainBrowserId);
+  EXPECT_TRUE(WaitToHear(kLoaded));
+}
+
+TEST_F(AppWindow, ABlankPageThatFailsStillLetsTheAppsPageLoad) {
+  server_.Serve("/blank.html", {.body = "gone", .status = 404});
+  AddApp({.id = kApp});
+  ASSERT_TRUE(Run(kApp));
+  EXPECT_TRUE(WaitToHear(kLoaded));
+}
+
+TEST_F(AppWindow, F5ReloadsAndEscapeLeavesFullScreenWithTheFocusInThePage) {
+  AddApp({.id = kApp});
+  ASSERT_TRUE(Run(kApp));
+  ASSERT_TRUE(WaitToHear(kLoaded));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return platform::IsChildWindow(run().frameWnd, platform::GetFocus());
+  }));
+
+  test::RunTool({"xdotool", "key", "F5"});
+  EXPECT_TRUE(test::WaitUntil([&] { return PageLoads() == 2; }));
+  EXPECT_THAT(RequestsFor(PagePath(kApp))[1].query, HasSubstr("clienttoken=2"))
+      << "a reload has a token of its own, in place of the first";
+  EXPECT_THAT(RequestsFor(PagePath(kApp))[1].query, Not(HasSubstr("clienttoken=1")));
+
+  platform::PostMessage(run().frameWnd, kMsgEnterFullScreen);
+  ASSERT_TRUE(test::WaitUntil([&] { return window().frame().full_screen(); }));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return platform::IsChildWindow(run().frameWnd, platform::GetFocus());
+  }));
+  test::RunTool({"xdotool", "key", "Escape"});
+  EXPECT_TRUE(test::WaitUntil([&] { return !window().frame().full_screen(); }));
+}
+
+TEST_F(AppWindow, AnAppWithTabsOpensLinksInTabsThatCloseWithTheirBrowsers) {
+  server_.Serve("/tab.html", {.body = test::MakeProbePage()});
+  AddApp({.id = kApp, .multi_tab = true, .extra_script = "window.open('/tab.html');"});
+  ASSERT_TRUE(Run(kApp));
+  ASSERT_TRUE(test::WaitUntil([&] { return RequestsFor("/tab.html").size() == 1; }));
+  // The blank page's browser had 1; the tab's is the next.
+  constexpr BrowserId kTab = 2;
+  ASSERT_TRUE(test::WaitUntil([&] { return window().current_browser() != nullptr; }));
+  SendToWindow(kApp, kMsgActivateTab, kMainBrowserId, kTab);
+  IVLBrowser* tab = window().current_browser();
+  ASSERT_NE(tab, nullptr);
+  SendToWindow(kApp, kMsgCloseTab, kTab, kMainBrowserId);
+  EXPECT_NE(window().current_browser(), tab);
+  EXPECT_NE(window().current_registry(), nullptr);
+  SendToWindow(kApp, kMsgCloseTab, kMainBrowserId, kMainBrowserId);
+  EXPECT_EQ(window().current_browser(), nullptr);
+  EXPECT_EQ(window().current_registry(), nullptr) << "no registry of a destroyed browser stays";
+}
+
+TEST_F(AppWindow, ALinkOfAnAppWithoutTabsGoesThroughTheAppJumpService) {
+  server_.Serve("/cgi-bin/app_jump", {.body = R"({"ec":0,"can_jump":0,"url":""})",
+                                      .type = "application/json"});
+  AddApp({.id = kApp, .extra_script = "window.open('http://elsewhere.localhost/');"});
+  ASSERT_TRUE(Run(kApp));
+  ASSERT_TRUE(test::WaitUntil([&] { return RequestsFor("/cgi-bin/app_jump").size() == 1; }));
+  EXPECT_THAT(RequestsFor("/cgi-bin/app_jump")[0].query, HasSubstr("appid=200002001"));
+}
+
+TEST_F(AppWindow, ClosingTellsThePageOnlyWhenTheShellExits) {
+  AddApp({.id = kApp});
+  ASSERT_TRUE(Run(kApp));
+  ASSERT_TRUE(WaitToHear(kReady));
+  EXPECT_EQ(window().OnClose(kCloseForExit + 1), 0);
+  EXPECT_TRUE(platform::IsWindow(run().frameWnd));
+  window().OnClose(kCloseForExit);
+  EXPECT_TRUE(WaitToHear("200002001:system.exit"));
+  EXPECT_EQ(FindWindow(kApp), nullptr);
+}
+
+class Payment : public AppWindow {
+ protected:
+  // A payment page that tells its opener, and then closes itself when asked to.
+  void ServePayPage(bool then_close) {
+    setenv("VELMO_PAY_DOMAINS", "pay.localhost", /*overwrite=*/true);
+    server_.Serve("/pay.html", {.body = std::string(R"(<!doctype html><script>
+      window.external.velmo.window.notifyParent({type: 'pay', result: 'stateChange'});
+      )") + (then_close ? "window.external.velmo.window.close();" : "") + "</script>"});
+    const std::string pay_url = server_.GetUrl("/pay.html", "pay.localhost");
+    AddApp({.id = kApp,
+            .extra_script = "velmo.window.open(key, {url: '" + pay_url + "', type: 'pay'});"});
+  }
+
+  // Runs inside the payment's modal loop, as a command on the shell's standard input would.
+  static void ExitOnceThePaymentIsUp(uintptr_t value, void* context) {
+    auto& self = *static_cast<Payment*>(context);
+    if (self.RequestsFor("/pay.html").empty()) return;
+    platform::EraseTimerCallback(&ExitOnceThePaymentIsUp, value);
+    WebAppFactory::Instance().CloseAllWebApps();
+  }
+};
+
+TEST_F(Payment, APaymentWindowTellsItsOpenerWhereItWasAskedFor) {
+  ServePayPage(/*then_close=*/true);
+  ASSERT_TRUE(Run(kApp));
+  EXPECT_TRUE(WaitToHear("200002001:payment.stateChange"));
+  ASSERT_EQ(RequestsFor("/pay.html").size(), 1u);
+  EXPECT_THAT(RequestsFor("/pay.html")[0].headers["referer"], HasSubstr(PagePath(kApp)));
+  EXPECT_NE(FindWindow(kApp), nullptr);
+}
+
+TEST_F(Payment, ExitUnderThePaymentsModalLoopEndsBothWindows) {
+  ServePayPage(/*then_close=*/false);
+  ASSERT_TRUE(Run(kApp));
+  platform::SetInterval(20, &ExitOnceThePaymentIsUp, this, 0);
+  EXPECT_TRUE(test::WaitUntil([&] { return FindWindow(kApp) == nullptr; }));
+  EXPECT_THAT(Heard(), Contains("200002001:system.exit"));
+}
+
+}  // namespace
+}  // namespace velmo

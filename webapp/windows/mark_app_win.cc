@@ -1,0 +1,45 @@
+#include "webapp/windows/mark_app_win.h"
+
+#include "platform/window/window.h"
+#include "webapp/ui/webapp_win_imp.h"
+#include "webapp/windows/start_urls.h"
+
+namespace velmo {
+namespace {
+
+constexpr int32_t kPageWidth = 319;
+constexpr int32_t kPageHeight = 128;
+
+}  // namespace
+
+bool MarkAppWin::Open(WindowHandle owner, const RunInfo& opener) {
+  auto run = std::make_unique<RunInfo>();
+  run->appInfo->runUrl = MakeRatingUrl(opener);
+  SetupFrame(*run);
+  if (!CreateFrame(std::move(run), nullptr, owner)) return false;
+  ShowWebApp();
+  if (IVLBrowser* browser = current_browser()) browser->SetScrollBars(false);
+  return true;
+}
+
+void MarkAppWin::DoModal(WindowHandle owner) {
+  if (!platform::IsWindow(frame_window())) return;
+  NavigateMain();
+  frame().DoModal(owner);
+}
+
+void MarkAppWin::SetupFrame(RunInfo& run) {
+  run.width = kPageWidth;
+  run.height = kPageHeight;
+  run.appInfo->showMaxButton = false;
+  run.appInfo->showMinButton = false;
+  VLWebAppWinIMP& frame = this->frame();
+  frame.SetPageSize(kPageWidth, kPageHeight);
+  frame.ShowMaxButton(false);
+  frame.ShowMinButton(false);
+  frame.SetFixedSize(true);
+  frame.SetSimpleFrame(true);
+  frame.SetTitle(u"评分");
+}
+
+}  // namespace velmo
