@@ -24,7 +24,7 @@ bool AuthorizeWnd::Open(std::u16string_view url, WindowHandle owner, const RunIn
 }
 
 void AuthorizeWnd::DoModal(WindowHandle owner) {
-  if (platform::IsWindow(frame_window())) frame().DoModal(owner);
+  if (platform::IsWindow(frame_window())) RunModal(owner);
 }
 
 void AuthorizeWnd::SetupFrame(RunInfo& run) {

@@ -25,7 +25,7 @@ bool MarkAppWin::Open(WindowHandle owner, const RunInfo& opener) {
 void MarkAppWin::DoModal(WindowHandle owner) {
   if (!platform::IsWindow(frame_window())) return;
   NavigateMain();
-  frame().DoModal(owner);
+  RunModal(owner);
 }
 
 void MarkAppWin::SetupFrame(RunInfo& run) {

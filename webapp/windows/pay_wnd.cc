@@ -31,7 +31,7 @@ bool PayWnd::Open(std::u16string_view url, WindowHandle owner, const RunInfo* op
 void PayWnd::Show(WindowHandle owner, int /*flag*/) {
   if (!platform::IsWindow(frame_window())) return;
   NavigateMain();
-  frame().DoModal(owner);
+  RunModal(owner);
 }
 
 void PayWnd::Navigate(std::u16string_view url) {

@@ -82,6 +82,12 @@ bool WebAppWndBase::TakePreloadMark() {
   return true;
 }
 
+void WebAppWndBase::RunModal(WindowHandle owner) {
+  // Shown the way every frame is, so that it is painted and its tab is active before the loop.
+  frame_->ShowAndActivate();
+  frame_->DoModal(owner);
+}
+
 void WebAppWndBase::StampStartTime() {
   if (run_info_) run_info_->startTime = static_cast<uint64_t>(platform::NowMilliseconds());
 }

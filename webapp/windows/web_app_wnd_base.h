@@ -107,6 +107,8 @@ class WebAppWndBase : public MessageObserverInterface,
   // Opens the URL in a new tab.
   bool NavigateInNewBrowser(std::u16string_view url, bool attach_events, bool with_registry);
   void StampStartTime();
+  // Shows the frame over the owner and returns when it has closed, or the owner has gone.
+  void RunModal(WindowHandle owner);
 
   // The address of the current page, as this window goes by it.
   std::u16string GetPageUrl(IVLBrowser& browser) const;

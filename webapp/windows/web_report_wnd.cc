@@ -39,7 +39,7 @@ void WebReportWnd::OpenModal(const RunInfo& opener, WindowHandle owner) {
   ShowWebApp();
   if (IVLBrowser* browser = current_browser()) browser->SetScrollBars(false);
   NavigateMain();
-  frame().DoModal(owner);
+  RunModal(owner);
 }
 
 void WebReportWnd::SetupFrame() {
