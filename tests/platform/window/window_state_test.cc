@@ -1,11 +1,13 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "platform/base/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/screen.h"
 #include "platform/window/window.h"
 #include "tests/platform/window/test_window.h"
+#include "tests/support/desktop.h"
 #include "tests/support/private_home.h"
 #include "tests/support/wait.h"
 
@@ -143,6 +145,44 @@ TEST(WindowState, DisabledWindowGetsNoInputAndCannotBeClosed) {
 
   test::PressKeys("alt+F4");
   EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(window.handle()); }));
+}
+
+// A panel along the bottom edge that the window manager keeps windows off.
+class Panel {
+ public:
+  explicit Panel(int height) : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    const Rect screen = GetScreenRect();
+    gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DOCK);
+    gtk_window_move(GTK_WINDOW(window_), 0, screen.bottom - height);
+    gtk_window_resize(GTK_WINDOW(window_), screen.width(), height);
+    gtk_widget_realize(window_);
+    // left, right, top, bottom, then the start and end of each of the four.
+    const gulong strut[12] = {
+        0, 0, 0, gulong(height), 0, 0, 0, 0, 0, 0, 0, gulong(screen.width() - 1)};
+    gdk_property_change(gtk_widget_get_window(window_),
+                        gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"),
+                        gdk_atom_intern_static_string("CARDINAL"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(strut), 12);
+    gtk_widget_show(window_);
+  }
+  ~Panel() { gtk_widget_destroy(window_); }
+
+ private:
+  GtkWidget* window_;
+};
+
+TEST(WindowState, WorkAreaLeavesOutThePanelsAndMaximisingFillsIt) {
+  const Rect screen = GetScreenRect();
+  EXPECT_EQ(screen, Rect::At({}, test::kDesktopSize));
+  const Panel panel(40);
+  const Rect work{0, 0, screen.right, screen.bottom - 40};
+  ASSERT_TRUE(test::WaitUntil([&] { return GetWorkArea() == work; }));
+
+  TestWindow window(TopLevelAt(kPlace));
+  EXPECT_EQ(GetWorkArea(window.handle()), work);
+  PostMessage(window.handle(), kMsgSysCommand, kSysMaximize);
+  EXPECT_TRUE(test::WaitUntil([&] { return GetWindowRect(window.handle()) == work; }));
+  EXPECT_EQ(UnpackPoint(window.Seen(kMsgSize).back().lparam), (Point{work.width(), work.height()}));
 }
 
 struct FullScreenCase {

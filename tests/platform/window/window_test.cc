@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/widget_host.h"
 #include "tests/platform/window/test_window.h"
+#include "tests/support/child_process.h"
 #include "tests/support/wait.h"
 
 namespace velmo::platform {
@@ -167,6 +169,70 @@ TEST(Window, DraggingTheCornerResizesTheWindow) {
   EXPECT_TRUE(test::WaitUntil([&] { return GetWindowRect(window.handle()) == grown; }));
   EXPECT_EQ(UnpackPoint(window.Seen(kMsgSize).back().lparam), (Point{400, 260}));
   EXPECT_TRUE(ShowsColour({grown.right - 10, grown.bottom - 10}, kRed));
+}
+
+TEST(Window, ResizingStopsAtTheSmallestSizeThatTheWindowAllows) {
+  TestWindow window(TopLevelAt(kPlace));
+  window.handler = [&](const Message& message) -> std::optional<intptr_t> {
+    if (message.id == kMsgGetMinMaxInfo) {
+      reinterpret_cast<MinMaxInfo*>(message.lparam)->min_size = {235, 100};
+      return 0;
+    }
+    return HitTestLikeASkin(window, message);
+  };
+  // The window asks again each time it is shown.
+  ShowWindow(window.handle(), false);
+  ShowWindow(window.handle(), true);
+  window.PaintIn(kRed);
+  ASSERT_TRUE(ShowsColour(Inside(kPlace, 100, 10), kRed));
+
+  Drag({kPlace.right - 2, kPlace.bottom - 2}, {kPlace.left + 50, kPlace.top + 50});
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return GetWindowRect(window.handle()) == Rect::At(kPlace.origin(), {235, 100});
+  }));
+}
+
+TEST(Window, SecondPressSoonAfterIsADoubleClick) {
+  TestWindow window(TopLevelAt(kPlace));
+  window.handler = [&](const Message& message) { return HitTestLikeASkin(window, message); };
+  window.PaintIn(kRed);
+  ASSERT_TRUE(ShowsColour(Inside(kPlace, 100, 10), kRed));
+
+  for (const Point point : {Inside(kPlace, 100, 100), Inside(kPlace, 100, 10)}) {
+    test::MovePointer(point);
+    test::RunTool({"xdotool", "click", "--repeat", "2", "--delay", "50", "1"});
+  }
+  ASSERT_TRUE(test::WaitUntil([&] { return window.Count(kMsgNcLButtonDblClk) == 1; }));
+  EXPECT_EQ(window.Count(kMsgLButtonDown), 1);
+  EXPECT_EQ(window.Count(kMsgLButtonDblClk), 1);
+  EXPECT_EQ(UnpackPoint(window.Seen(kMsgLButtonDblClk)[0].lparam), (Point{100, 100}));
+  EXPECT_EQ(window.Count(kMsgNcLButtonDown), 1);
+  const Message caption = window.Seen(kMsgNcLButtonDblClk)[0];
+  EXPECT_EQ(caption.wparam, uintptr_t{kHitCaption});
+  EXPECT_EQ(UnpackPoint(caption.lparam), Inside(kPlace, 100, 10));
+}
+
+TEST(Window, PlacesFromOutsideAreKeptWithinWhatTheDisplayTakes) {
+  TestWindow window(TopLevelAt(kPlace));
+  TestWindow child(ChildOf(window, {0, 0, 10, 10}));
+  constexpr int kMost = 32767;
+  const struct {
+    Rect asked;
+    Rect kept;
+  } cases[] = {
+      {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {-kMost, -kMost, 0, 0}},
+      {{10, 20, 10 + 100000, 20 + 50}, {10, 20, 10 + kMost, 70}},
+      {{50, 50, 40, 40}, {50, 50, 51, 51}},
+  };
+  for (const auto& each : cases) {
+    MoveWindow(window.handle(), each.asked);
+    EXPECT_EQ(GetWindowRect(window.handle()), each.kept);
+  }
+  MoveWindow(child.handle(), {5, 5, 0, 0});
+  EXPECT_EQ(GetClientRect(child.handle()), Rect{});
+  MoveWindow(child.handle(), {0, 0, INT_MAX, 10});
+  EXPECT_EQ(GetClientRect(child.handle()), (Rect{0, 0, kMost, 10}));
+  test::DispatchQueuedMessages();
 }
 
 TEST(Window, HostedWidgetGetsKeysThatTheLoopLetsThrough) {
