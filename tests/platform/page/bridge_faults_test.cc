@@ -74,6 +74,20 @@ TEST_F(PageTest, APageThatKeepsCallingWhileItIsCalledIsGivenUpOn) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
+TEST_F(PageTest, ACallMayDestroyTheViewThatMadeIt) {
+  t->AddMethod(u"close", [&](Arguments, Variant* result) {
+    view.reset();
+    *result = RefPtr<Dispatch>(TestObject::Make());
+    return kOk;
+  });
+  Serve("/closing.html", Page("window.external.t.close(); window.external.t.report('after');"));
+  ASSERT_TRUE(view->Navigate(server.GetWideUrl("/closing.html")));
+  ASSERT_TRUE(WaitUntil([&] { return !view; }));
+  // What the page does after its view went reaches nothing.
+  (void)WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(PageTest, AKilledWebProcessCountsAsANavigationErrorAndReloadingBringsThePageBack) {
   Load("/alive.html", Page("window.external.t.report('loaded');"));
   WaitForReports(1);
