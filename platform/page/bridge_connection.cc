@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "platform/base/log.h"
 
 namespace velmo::platform {
@@ -17,6 +20,32 @@ namespace protocol = page_protocol;
 constexpr size_t kMaxQueuedBytes = 64u << 20;
 
 using Clock = std::chrono::steady_clock;
+
+// How often a call looks at the page's process while it waits.
+constexpr std::chrono::milliseconds kLookInterval{50};
+
+// The processor time that the process has used, all its threads together; nothing once it is gone.
+std::optional<std::chrono::milliseconds> GetProcessorTime(int process) {
+  if (process <= 0) return std::nullopt;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", process);
+  FILE* file = std::fopen(path, "r");
+  if (!file) return std::nullopt;
+  char line[1024];
+  const size_t length = std::fread(line, 1, sizeof line - 1, file);
+  std::fclose(file);
+  line[length] = '\0';
+  // The command's name may hold anything; the fields that follow it are numbers.
+  const char* rest = std::strrchr(line, ')');
+  unsigned long user = 0;
+  unsigned long system = 0;
+  if (!rest || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                           &system) != 2) {
+    return std::nullopt;
+  }
+  static const long ticks = sysconf(_SC_CLK_TCK);
+  return std::chrono::milliseconds((user + system) * 1000 / static_cast<unsigned long>(ticks));
+}
 
 }  // namespace
 
@@ -140,6 +169,13 @@ void BridgeConnection::Dispatch(protocol::Frame& frame) {
   Queue(header, reply ? *reply : std::string("[-2147467259,\"Not understood\"]"));
 }
 
+bool BridgeConnection::Expired(std::optional<std::chrono::milliseconds> used_before,
+                               Clock::duration waited) const {
+  if (!used_before) return waited >= kDeadline;
+  const auto used = GetProcessorTime(process_id_);
+  return !used || *used - *used_before >= kDeadline || waited >= kLongestWait;
+}
+
 std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, uint32_t document,
                                                   std::string_view body) {
   if (fd_ < 0 || !answering_ || call_depth_ >= protocol::kMaxCallDepth) return std::nullopt;
@@ -154,22 +190,25 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
   if (!Queue(header, body)) return std::nullopt;
 
   ++call_depth_;
-  // The page has the deadline's worth of its own time. What the runtime spends on the page's
-  // requests meanwhile, a modal window perhaps, is not the page's.
+  // The page has the deadline's worth of processor time, so that a page in an endless loop is
+  // given up on soon, and one that merely waits for a busy machine is not. What the runtime spends
+  // on the page's requests meanwhile, a modal window perhaps, is not the page's.
   const auto start = Clock::now();
   const auto served_before = serving_time_;
+  // Most calls are answered at once, and do not look at the process at all.
+  std::optional<std::optional<std::chrono::milliseconds>> used_before;
   std::optional<std::string> reply;
   while (fd_ >= 0) {
     reply = TakeFrames(header.id);
     if (reply || fd_ < 0) break;
-    const auto deadline = start + kDeadline + (serving_time_ - served_before);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
+    const auto waited = Clock::now() - start - (serving_time_ - served_before);
+    if (waited >= kLookInterval && !used_before) used_before = GetProcessorTime(process_id_);
+    if (used_before && Expired(*used_before, waited)) {
       answering_ = false;
       LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
       break;
     }
+    const auto left = kLookInterval;
     pollfd wait{fd_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0};
     if (poll(&wait, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
     if (wait.revents & POLLOUT) WriteSome();

@@ -14,14 +14,16 @@
 namespace velmo::platform {
 
 // The runtime's end of one web process's socket. Deliveries are written in order without waiting;
-// a call waits for its reply up to a short deadline of the page's own time, and meanwhile serves
-// what the page asks, since the page may need the runtime to answer. A page that let a deadline
+// a call waits for its reply up to a short deadline, and meanwhile serves what the page asks, since
+// the page may need the runtime to answer. A page that let a deadline
 // pass counts as not answering until it sends something again, so that further calls fail at once.
 // Private to the page layer.
 class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
  public:
-  // How long the runtime waits for a page that has gone quiet.
+  // How much processor time a page may spend on a call before the runtime stops waiting.
   static constexpr std::chrono::milliseconds kDeadline{500};
+  // How long the runtime waits at most, for a page that gets no processor time to spend.
+  static constexpr std::chrono::milliseconds kLongestWait{5000};
 
   // Gets every frame but the replies. For a request it gives the reply's body.
   using Receiver =
@@ -62,6 +64,10 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   // Hands over what has been read; the reply to `awaited` is returned instead.
   std::optional<std::string> TakeFrames(uint32_t awaited);
   void Dispatch(page_protocol::Frame& frame);
+  // Whether a call has waited long enough, given the processor time the page had used when the
+  // wait began, if that is known.
+  bool Expired(std::optional<std::chrono::milliseconds> used_before,
+               std::chrono::steady_clock::duration waited) const;
 
   int fd_;
   const uint64_t serial_;

@@ -23,6 +23,7 @@ struct BridgeDocument {
   uint64_t page = 0;
   uint32_t id = 0;  // The web process's number for it.
   uint64_t frame = 0;
+  uint64_t serial = 0;  // Later documents of the page have higher ones.
   bool top = false;
   bool child_of_top = false;
   bool alive = true;

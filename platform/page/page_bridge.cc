@@ -69,19 +69,50 @@ std::shared_ptr<BridgeDocument> PageBridge::FindDocument(const BridgeConnection&
   return found == documents_.end() ? nullptr : found->second;
 }
 
+// A page may have top documents in two processes for a while, when the engine moves it to a new
+// one and the old one has not reported their end yet: the one that shows the view's URL counts,
+// else the newest.
 std::shared_ptr<BridgeDocument> PageBridge::FindTopDocument() const {
+  const std::u16string shown = delegate_.GetShownUrl();
+  std::shared_ptr<BridgeDocument> best;
   for (const auto& [key, document] : documents_) {
-    if (document->top && !document->connection.expired()) return document;
+    if (!document->top || document->connection.expired()) continue;
+    const bool shows = document->url == shown;
+    const bool best_shows = best && best->url == shown;
+    if (!best || (shows && !best_shows) ||
+        (shows == best_shows && document->serial > best->serial)) {
+      best = document;
+    }
+  }
+  return best;
+}
+
+bool PageBridge::IsFromTopProcess(const BridgeConnection& connection) const {
+  const auto top = FindTopDocument();
+  return top && top->connection.lock().get() == &connection;
+}
+
+std::shared_ptr<BridgeDocument> PageBridge::FindAppFrameDocument() const {
+  const auto top = FindTopDocument();
+  if (!top || top_frame_count_ != 1) return nullptr;
+  const auto connection = top->connection.lock();
+  for (const auto& [key, document] : documents_) {
+    if (document->child_of_top && document->connection.lock() == connection) return document;
   }
   return nullptr;
 }
 
-std::shared_ptr<BridgeDocument> PageBridge::FindAppFrameDocument() const {
-  if (top_frame_count_ != 1) return nullptr;
-  for (const auto& [key, document] : documents_) {
-    if (document->child_of_top) return document;
+void PageBridge::ForgetDocumentsOf(const BridgeConnection& connection) {
+  for (auto it = documents_.begin(); it != documents_.end();) {
+    const auto owner = it->second->connection.lock();
+    if (owner && owner.get() != &connection) {
+      ++it;
+      continue;
+    }
+    const auto document = it->second;
+    it = documents_.erase(it);
+    document->Die();
   }
-  return nullptr;
 }
 
 std::u16string PageBridge::GetAppFrameUrl() const {
@@ -183,8 +214,9 @@ std::string PageBridge::OnDocumentCreated(BridgeConnection& connection,
   document->top = IsTrue((*body)[0]);
   document->child_of_top = IsTrue((*body)[1]);
   document->url = Utf8ToWide(frame.url);
-  // A new top document replaces every frame of the old one.
-  if (document->top) ForgetDocuments();
+  document->serial = next_serial_++;
+  // A new top document replaces every frame of the old one in its process.
+  if (document->top) ForgetDocumentsOf(connection);
   for (auto it = documents_.begin(); it != documents_.end(); ++it) {
     if (it->second->frame == document->frame) {
       it->second->Die();
@@ -192,9 +224,10 @@ std::string PageBridge::OnDocumentCreated(BridgeConnection& connection,
       break;
     }
   }
-  top_frame_count_ = static_cast<int>((*body)[2].AsInteger().value_or(0));
-  if (document->child_of_top) app_frame_parsed_ = false;
   documents_[{connection.serial(), document->id}] = document;
+  if (!IsFromTopProcess(connection)) return reply;
+  top_frame_count_ = static_cast<int>((*body)[2].AsInteger().value_or(0));
+  if (document->top || document->child_of_top) app_frame_parsed_ = false;
   if (!document->top) delegate_.OnFrameDocumentCreated(document->url);
   return reply;
 }
@@ -203,7 +236,7 @@ std::string PageBridge::OnDocumentCreated(BridgeConnection& connection,
 void PageBridge::OnDocumentState(BridgeConnection& connection, const protocol::Frame& frame) {
   const auto body = ParseBody(frame);
   const auto document = FindDocument(connection, frame.header.document);
-  if (!body || !document) return;
+  if (!body || !document || !IsFromTopProcess(connection)) return;
   top_frame_count_ = static_cast<int>((*body)[3].AsInteger().value_or(0));
   if (!document->child_of_top) return;
   document->url = Utf8ToWide(frame.url);

@@ -27,6 +27,8 @@ class PageBridge {
   // last in whatever it does.
   class Delegate {
    public:
+    // The URL of the top document that the view shows.
+    virtual std::u16string GetShownUrl() const = 0;
     virtual void OnFrameDocumentCreated(const std::u16string& url) = 0;
     virtual void OnAppFrameLoaded(const std::u16string& url) = 0;
     virtual void OnPageScriptError(const ScriptError& error) = 0;
@@ -71,6 +73,9 @@ class PageBridge {
   std::shared_ptr<BridgeDocument> FindTopDocument() const;
   std::shared_ptr<BridgeDocument> FindAppFrameDocument() const;
   void ForgetDocuments();
+  // Those of the connection's process, and those whose process has gone.
+  void ForgetDocumentsOf(const BridgeConnection& connection);
+  bool IsFromTopProcess(const BridgeConnection& connection) const;
 
   std::string OnDocumentCreated(BridgeConnection& connection, const page_protocol::Frame& frame);
   void OnDocumentState(BridgeConnection& connection, const page_protocol::Frame& frame);
@@ -86,6 +91,7 @@ class PageBridge {
   int top_frame_count_ = 0;
   bool app_frame_parsed_ = false;
   bool expect_app_frame_load_ = false;
+  uint64_t next_serial_ = 1;
 };
 
 }  // namespace velmo::platform

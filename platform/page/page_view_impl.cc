@@ -181,6 +181,8 @@ gboolean PageViewImpl::TellQueued(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+std::u16string PageViewImpl::GetShownUrl() const { return GetUri(view_); }
+
 void PageViewImpl::OnFrameDocumentCreated(const std::u16string& url) {
   TellSoon([url](PageEvents& events) { events.OnNavigationStarted(url, false); });
 }

@@ -53,6 +53,7 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   void TellSoon(std::function<void(PageEvents&)> event);
   static gboolean TellQueued(gpointer data);
 
+  std::u16string GetShownUrl() const override;
   void OnFrameDocumentCreated(const std::u16string& url) override;
   void OnAppFrameLoaded(const std::u16string& url) override;
   void OnPageScriptError(const ScriptError& error) override;
