@@ -9,7 +9,9 @@
 #include "platform/base/library.h"
 #include "platform/window/window.h"
 #include "tests/support/test_server.h"
+#include "platform/control/external_access.h"
 #include "tests/support/wait.h"
+#include "tests/webapp/browser/probe_object.h"
 #include "tests/webapp/browser/web_processes.h"
 #include "tests/webapp/script/script_page.h"
 #include "webapp/interfaces/velmo_module.h"
@@ -201,6 +203,38 @@ TEST_F(WebKitEngineTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
   EXPECT_EQ(receiver_.loading_texts[1], u"正在加载应用");
   ASSERT_TRUE(Load("/frame"));
   EXPECT_EQ(receiver_.loading_texts.size(), 2u) << "no text for a top-level page elsewhere";
+}
+
+// What the external-access function was told last.
+std::u16string last_caller;
+
+void NoteCaller(std::u16string_view document_url) { last_caller = document_url; }
+
+TEST_F(WebKitEngineTest, EachCallIsMadeOnBehalfOfItsOwnDocumentEvenThroughAKeptReference) {
+  platform::ConnectExternalAccess();
+  const platform::ExternalAccessFunction saved = platform::ReplaceExternalAccessFunction(&NoteCaller);
+  std::vector<std::pair<std::u16string, std::u16string>> calls;
+  ASSERT_TRUE(browser_->SetExternal(new test::ProbeObject([&](std::u16string tag) {
+    calls.emplace_back(std::move(tag), last_caller);
+  })));
+  const std::string frame = server_.GetUrl("/frame", "other.localhost");
+  server_.Serve("/frame", Response{.body = R"(<script>
+    const kept = window.external;
+    kept.probe('frame');
+    window.addEventListener('message', () => kept.probe('kept'));
+    parent.postMessage('ready', '*');
+  </script>)"});
+  server_.Serve("/top", Response{.body = "<script>window.addEventListener('message', () => {"
+                                         " window.external.probe('top');"
+                                         " frames[0].postMessage('again', '*'); });</script>"
+                                         "<iframe src='" + frame + "'></iframe>"});
+  ASSERT_TRUE(Load("/top", "app.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return calls.size() == 3; })) << calls.size();
+  const std::u16string frame_url = platform::Utf8ToWide(frame);
+  EXPECT_EQ(calls[0], std::pair(std::u16string(u"frame"), frame_url));
+  EXPECT_EQ(calls[1], std::pair(std::u16string(u"top"), server_.GetWideUrl("/top", "app.localhost")));
+  EXPECT_EQ(calls[2], std::pair(std::u16string(u"kept"), frame_url));
+  platform::ReplaceExternalAccessFunction(saved);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/base/files.h"
 #include "platform/window/message_loop.h"
+#include "webapp/browser/browser_hooks.h"
 #include "webapp/browser/ie_browser.h"
 #include "webapp/common/log.h"
 #include "webapp/host_connection.h"
@@ -91,6 +92,9 @@ bool BrowserFactory::CreateBrowser(Engine engine, std::unique_ptr<IVLBrowser>* o
   if (engine == Engine::kWebKit) {
     if (!webkit_.Init(&BrowserFactory::DispatchFilteredMessage)) return false;
     webkit_.CreateInstance(out);
+    // The engine's pages call through the same page layer, so the call gate must hear of them
+    // too; the control engine installs the hook as its control is made.
+    if (*out) InstallExternalHook(nullptr);
   } else {
     *out = std::make_unique<IEBrowser>();
   }

@@ -6,6 +6,7 @@
 
 #include "platform/window/window.h"
 #include "tests/support/fake_host.h"
+#include "webapp/browser/browser_hooks.h"
 #include "webapp/interfaces/window_directory.h"
 
 namespace velmo {
@@ -108,6 +109,7 @@ TEST_F(BrowserFactoryTest, MakesBrowsersOfBothEngines) {
   std::unique_ptr<IVLBrowser> webkit;
   ASSERT_TRUE(factory.CreateBrowser(Engine::kWebKit, &webkit));
   EXPECT_TRUE(factory.IsEngineLoaded());
+  EXPECT_TRUE(IsExternalHookInstalled()) << "the call gate hears of the engine's pages";
   EXPECT_FALSE(webkit->Navigate(u"about:blank")) << "nothing to navigate before Create";
   EXPECT_FALSE(factory.CreateBrowser(Engine::kWebKit, nullptr));
 }

@@ -6,6 +6,7 @@
 
 #include "tests/support/test_server.h"
 #include "tests/support/wait.h"
+#include "tests/webapp/browser/probe_object.h"
 #include "tests/webapp/browser/recording_receiver.h"
 #include "tests/webapp/browser/report_reader.h"
 #include "tests/webapp/browser/web_processes.h"
@@ -14,6 +15,7 @@
 #include "webapp/browser/monitor_mgr.h"
 #include "webapp/browser/start_up_monitor.h"
 #include "webapp/common/url_helpers.h"
+#include "webapp/script/method_filter.h"
 
 namespace velmo {
 namespace {
@@ -154,6 +156,31 @@ TEST_F(IEBrowserPageTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
   EXPECT_EQ(receiver_.loading_texts[1], u"正在加载应用");
   ASSERT_TRUE(Load("/frame"));
   EXPECT_EQ(receiver_.loading_texts.size(), 2u) << "no text for a top-level page elsewhere";
+}
+
+TEST_F(IEBrowserPageTest, EachCallTellsTheCallGateItsOwnDocumentEvenThroughAKeptReference) {
+  std::vector<std::pair<std::u16string, std::u16string>> calls;
+  const RefPtr<Dispatch> external(new test::ProbeObject([&](std::u16string tag) {
+    calls.emplace_back(std::move(tag), MethodFilter::Instance().GetPageUrl().GetUrl());
+  }));
+  ASSERT_TRUE(browser_.SetExternal(external.get()));
+  const std::string frame = server_.GetUrl("/frame", "other.localhost");
+  server_.Serve("/frame", Response{.body = R"(<script>
+    const kept = window.external;
+    kept.probe('frame');
+    window.addEventListener('message', () => kept.probe('kept'));
+    parent.postMessage('ready', '*');
+  </script>)"});
+  server_.Serve("/top", Response{.body = "<script>window.addEventListener('message', () => {"
+                                         " window.external.probe('top');"
+                                         " frames[0].postMessage('again', '*'); });</script>"
+                                         "<iframe src='" + frame + "'></iframe>"});
+  ASSERT_TRUE(Load("/top", "app.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return calls.size() == 3; })) << calls.size();
+  const std::u16string frame_url = platform::Utf8ToWide(frame);
+  EXPECT_EQ(calls[0], std::pair(std::u16string(u"frame"), frame_url));
+  EXPECT_EQ(calls[1], std::pair(std::u16string(u"top"), server_.GetWideUrl("/top", "app.localhost")));
+  EXPECT_EQ(calls[2], std::pair(std::u16string(u"kept"), frame_url));
 }
 
 }  // namespace
