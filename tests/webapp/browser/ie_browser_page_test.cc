@@ -183,5 +183,14 @@ TEST_F(IEBrowserPageTest, EachCallTellsTheCallGateItsOwnDocumentEvenThroughAKept
   EXPECT_EQ(calls[2], std::pair(std::u16string(u"kept"), frame_url));
 }
 
+TEST_F(IEBrowserPageTest, OffersTheWindowEveryNewWindowThatThePageAsksFor) {
+  server_.Serve("/opener", Response{.body = "<script>window.open('/popup?x=1');</script>"});
+  ASSERT_TRUE(Load("/opener"));
+  ASSERT_TRUE(WaitUntil([&] { return !receiver_.new_windows.empty(); }));
+  EXPECT_EQ(receiver_.new_windows.front(), server_.GetWideUrl("/popup?x=1"));
+  test::DispatchQueuedMessages();
+  EXPECT_TRUE(server_.GetRequests("/popup").empty()) << "the window took the URL over";
+}
+
 }  // namespace
 }  // namespace velmo
