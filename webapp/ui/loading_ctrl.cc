@@ -57,6 +57,13 @@ void LoadingCtrl::SetSize(int width, int height) {
 
 void LoadingCtrl::SetFont(const Font& font) { font_ = font; }
 
+void LoadingCtrl::SetStyle(int frame_set) {
+  if (frame_set == frame_set_) return;
+  frame_set_ = frame_set;
+  for (CTexture& frame : frames_) frame.Release();
+  tried_.fill(false);
+}
+
 void LoadingCtrl::SetText(const char16_t* text, int style) {
   if (!text) return;
   text_ = text;

@@ -36,7 +36,8 @@ class LoadingCtrl {
   void SetFont(const Font& font);
   // Null is ignored.
   void SetText(const char16_t* text, int style);
-  void SetStyle(int frame_set) { frame_set_ = frame_set; }
+  // Another frame set drops the frames read so far.
+  void SetStyle(int frame_set);
   // Replaces the timer it ran on, if any.
   void SetRunning(uintptr_t timer_id, bool on);
   void Layout();

@@ -125,6 +125,8 @@ bool VLWebAppMenu::FilterMessage(const Message& message) {
   switch (message.id) {
     case platform::kMsgMouseMove:
     case platform::kMsgNcMouseMove:
+    // The pointer's entering another window, and its wheel there, count as moves.
+    case platform::kMsgOtherInput:
       if (anchored_ && !anchor_.Contains(message.cursor)) Hide();
       return true;
     case platform::kMsgMouseLeave:

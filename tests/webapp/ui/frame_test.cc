@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "platform/base/timers.h"
@@ -10,7 +11,9 @@
 #include "tests/support/child_process.h"
 #include "tests/support/wait.h"
 #include "tests/webapp/ui/ui_test_support.h"
+#include "platform/base/key_value_storage.h"
 #include "webapp/common/folders.h"
+#include "webapp/common/text_helpers.h"
 #include "webapp/common/report_codes.h"
 #include "webapp/ui/fail_ctrl.h"
 #include "webapp/common/window_messages.h"
@@ -28,10 +31,17 @@ using test::RecordingObserver;
 using test::TestWindow;
 
 // Screenshots of what the tests show, for a person to look at, when VELMO_UI_SHOTS names a folder.
-void Screenshot(const char* name) {
+// `shown` is a window whose first paint the picture waits for.
+void Screenshot(const char* name, WindowHandle shown = WindowHandle::kNone) {
   const char* folder = std::getenv("VELMO_UI_SHOTS");
   if (!folder) return;
   test::DispatchQueuedMessages();
+  if (shown != WindowHandle::kNone) {
+    const Rect place = platform::GetWindowRect(shown);
+    const Point inside{place.left + place.width() / 2, place.top + 3};
+    // A window that never paints is pictured as it is.
+    (void)test::WaitUntil([&] { return test::ScreenColourAt(inside) != 0; }, std::chrono::seconds(2));
+  }
   test::RunTool({"sh", "-c", std::string("xwd -root | /usr/bin/convert xwd:- ") + folder + "/" +
                                  name + ".png"});
 }
@@ -51,6 +61,42 @@ void ClickUntil(const std::function<Point()>& where, const std::function<bool()>
     test::ClickAt(where());
     return test::WaitUntil(done, std::chrono::milliseconds(400));
   }));
+}
+
+// Input that the test does not wait for, so that a loop of the program's own takes it rather than
+// one of the test's.
+void InputSoon(std::vector<std::string> xdotool_arguments) {
+  static std::unique_ptr<test::ChildProcess> tool;
+  xdotool_arguments.insert(xdotool_arguments.begin(), "xdotool");
+  tool = std::make_unique<test::ChildProcess>(xdotool_arguments);
+}
+
+void ClickSoon(Point screen) {
+  InputSoon({"mousemove", std::to_string(screen.x), std::to_string(screen.y), "click", "1"});
+}
+
+// Where the window manager has left the window: the same place for a tenth of a second.
+Rect SettledRect(WindowHandle window) {
+  Rect last = platform::GetWindowRect(window);
+  auto since = std::chrono::steady_clock::now();
+  EXPECT_TRUE(test::WaitUntil([&] {
+    const Rect now = platform::GetWindowRect(window);
+    if (now != last) {
+      last = now;
+      since = std::chrono::steady_clock::now();
+    }
+    return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(100);
+  }));
+  return last;
+}
+
+// The window has been on the screen for a few frames, so a screenshot shows it painted.
+bool Painted(WindowHandle window) {
+  static std::map<WindowHandle, std::chrono::steady_clock::time_point> first_seen;
+  if (!platform::IsWindowVisible(window)) return false;
+  const auto now = std::chrono::steady_clock::now();
+  const auto [seen, added] = first_seen.emplace(window, now);
+  return now - seen->second > std::chrono::milliseconds(300);
 }
 
 class SkinnedWindow : public CVLStandardWin {
@@ -140,8 +186,9 @@ void SoonInside(std::function<bool()> ready, std::function<void()> act) {
 TEST(MessageBox, OkWithTheBoxTickedAnswersDoNotAskAgain) {
   TestWindow owner({.kind = platform::WindowKind::kTopLevel, .rect = {100, 100, 700, 500}, .visible = true});
   VLAppMessageBox box;
-  SoonInside([&box] { return platform::IsWindowVisible(box.handle()); }, [&box, &owner] {
-    Screenshot("message-box");
+  SoonInside([&box] { return platform::IsWindowVisible(box.handle()) && Painted(box.handle()); },
+             [&box, &owner] {
+    Screenshot("message-box", box.handle());
     test::ClickAt(OnScreen(box.handle(), Centre(box.check_box()->rect())));
     EXPECT_TRUE(test::WaitUntil([&] { return box.check_box()->checked() == 1; }));
     ClickUntil([&box] { return OnScreen(box.handle(), Centre(box.ok_button()->rect())); },
@@ -163,6 +210,7 @@ TEST(MessageBox, ErrorBoxReturnsTheChoiceAndLoopsNestAndUnwind) {
     EXPECT_EQ(outer.ok_button()->rect().right, outer.client_rect().right - 15);
     EXPECT_EQ(outer.cancel_button(), nullptr);
     EXPECT_EQ(outer.check_box(), nullptr);
+    Screenshot("error-box", outer.handle());
     // A second box over the first; its owner is destroyed under it, which ends its loop.
     SoonInside([&] { return platform::IsWindowVisible(inner->handle()); }, [&] {
       platform::PostQuitMessage();
@@ -299,8 +347,8 @@ TEST_F(FrameTest, ClosingAFrameOfSeveralTabsAsksFirst) {
     ClickUntil([box] { return OnScreen(box->handle(), Centre(box->ok_button()->rect())); },
                [window] { return !platform::IsWindow(window); });
   });
-  test::ClickAt(OnScreen(window, Centre(close->rect())));
-  ASSERT_TRUE(test::WaitUntil([&] { return !platform::IsWindow(window); }));
+  ClickUntil([&] { return OnScreen(window, Centre(close->rect())); },
+             [&] { return !platform::IsWindow(window); });
   EXPECT_EQ(observer_.report_codes.front(), report::kClose);
   EXPECT_EQ(observer_.report_codes.back(), report::kCloseConfirmed);
   EXPECT_TRUE(Told(kMsgFrameDestroyed));
@@ -316,8 +364,8 @@ TEST_F(FrameTest, TheFailurePanelRetriesThroughItsButton) {
   EXPECT_EQ(frame_->fail_panel()->title_rect().height() > 0, true);
   test::DispatchQueuedMessages();
   Screenshot("failure-panel");
-  test::ClickAt(OnScreen(frame_->handle(), Centre(frame_->fail_panel()->button_rect())));
-  ASSERT_TRUE(test::WaitUntil([&] { return Told(kMsgRetry); }));
+  ClickUntil([&] { return OnScreen(frame_->handle(), Centre(frame_->fail_panel()->button_rect())); },
+             [&] { return Told(kMsgRetry); });
   EXPECT_FALSE(frame_->IsFailPageShown(0));
 
   // Offline, a retry only blinks.
@@ -339,19 +387,36 @@ TEST_F(FrameTest, TheFeedbackMenuOpensAndItsItemReachesTheAppWindow) {
     VLWebAppMenu* menu = frame_->bottom_bar()->feedback_menu();
     return menu && menu->visible();
   };
-  SoonInside(menu_shown, [&] {
+  const auto menu_painted = [&] {
+    return menu_shown() && Painted(frame_->bottom_bar()->feedback_menu()->handle());
+  };
+  SoonInside(menu_painted, [&] {
     VLWebAppMenu* menu = frame_->bottom_bar()->feedback_menu();
     EXPECT_EQ(menu->size(), (Size{85, 53}));
     EXPECT_EQ(menu->items()[1]->rect(), (Rect{1, 27, 84, 52}));
     const Rect place = platform::GetWindowRect(menu->handle());
-    test::MovePointer(Centre(platform::GetWindowRect(frame_->handle())));
+    // From the button onto the menu, which stays open meanwhile.
     test::MovePointer({place.left + 40, place.top + 39});
-    Screenshot("menu");
-    test::ClickAt({place.left + 40, place.top + 39});
+    EXPECT_TRUE(menu->visible());
+    Screenshot("menu", menu->handle());
+    // Clicked without waiting here, so that the menu's own loop takes the click.
+    ClickSoon({place.left + 40, place.top + 39});
   });
-  test::ClickAt(OnScreen(frame_->handle(), Centre(feedback->rect())));
-  ASSERT_TRUE(test::WaitUntil([&] { return Told(kMsgFeedback); }));
+  ClickUntil([&] { return OnScreen(frame_->handle(), Centre(feedback->rect())); },
+             [&] { return Told(kMsgFeedback); });
   EXPECT_FALSE(frame_->bottom_bar()->feedback_menu()->visible());
+  // Going from the button to anywhere but the menu closes it, without a choice.
+  observer_.app_messages.clear();
+  SoonInside(menu_shown, [&] {
+    // A pointer that is moved, not one that jumps: the window it reaches sees motion.
+    const Point centre = Centre(platform::GetWindowRect(frame_->handle()));
+    InputSoon({"mousemove", std::to_string(centre.x), std::to_string(centre.y), "sleep", "0.05",
+               "mousemove", std::to_string(centre.x + 5), std::to_string(centre.y + 5)});
+  });
+  ClickUntil([&] { return OnScreen(frame_->handle(), Centre(feedback->rect())); },
+             [&] { return Told(kMsgReportCode) && !menu_shown(); });
+  EXPECT_FALSE(Told(kMsgFeedback));
+  EXPECT_FALSE(Told(kMsgReportApp));
 }
 
 TEST_F(FrameTest, FullScreenCoversTheScreenAndLeavingRestoresThePlace) {
@@ -359,7 +424,7 @@ TEST_F(FrameTest, FullScreenCoversTheScreenAndLeavingRestoresThePlace) {
   AddPage(0, 0x3366CC);
   platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
   test::DispatchQueuedMessages();
-  const Rect before = platform::GetWindowRect(frame_->handle());
+  const Rect before = SettledRect(frame_->handle());
   const Rect screen = platform::GetScreenRect(frame_->handle());
 
   platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);
@@ -388,6 +453,57 @@ TEST_F(FrameTest, FullScreenCoversTheScreenAndLeavingRestoresThePlace) {
   EXPECT_EQ(frame_->forward_button()->parent(), frame_->handle());
 }
 
+TEST_F(FrameTest, TheMaximiseButtonMaximisesAndRestores) {
+  OpenFrame(true);
+  AddPage(0, 0x3366CC);
+  AddPage(1, 0x33CC66);
+  platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+  const Rect before = SettledRect(frame_->handle());
+  const auto button_centre = [&] {
+    return OnScreen(frame_->handle(), Centre(frame_->max_button()->rect()));
+  };
+  ClickUntil(button_centre, [&] { return platform::IsZoomed(frame_->handle()); });
+  ASSERT_TRUE(test::WaitUntil([&] { return frame_->max_button()->checked() == 1; }));
+  EXPECT_EQ(platform::GetWindowRect(frame_->handle()).size(),
+            platform::GetWorkArea(frame_->handle()).size());
+  EXPECT_EQ(frame_->page_rect().right, platform::GetWorkArea(frame_->handle()).width() - 2);
+  Screenshot("maximised", frame_->handle());
+  ClickUntil(button_centre, [&] { return !platform::IsZoomed(frame_->handle()); });
+  ASSERT_TRUE(test::WaitUntil([&] { return platform::GetWindowRect(frame_->handle()) == before; }));
+  EXPECT_EQ(frame_->max_button()->checked(), 0);
+}
+
+TEST_F(FrameTest, TheShareTipShowsAFewTimesAndNeverAfterItsCloseButton) {
+  observer_.first_query = true;
+  OpenFrame(false);
+  AddPage(0, 0x3366CC);
+  platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+  ASSERT_TRUE(test::WaitUntil([&] { return frame_->bottom_bar()->share_tip() != nullptr; }));
+  TipWin* tip = frame_->bottom_bar()->share_tip();
+  const Rect place = platform::GetWindowRect(tip->handle());
+  const Rect share = Rect::At(OnScreen(frame_->handle(), frame_->bottom_bar()->share_button()->rect().origin()),
+                              frame_->bottom_bar()->share_button()->rect().size());
+  EXPECT_EQ(place.size(), TipWin::kSize);
+  EXPECT_EQ(place.bottom, share.top - 2);
+  Screenshot("tip", tip->handle());
+
+  const WindowHandle tip_window = tip->handle();
+  ClickUntil([&] { return OnScreen(tip_window, Centre(tip->close_button()->rect())); },
+             [&] { return frame_->bottom_bar()->share_tip() == nullptr; });
+  EXPECT_FALSE(platform::IsWindow(tip_window));
+  const auto storage =
+      platform::OpenKeyValueStorage(WideToUtf8(GetAllUsersDataFolder() + u"webapp.dat"));
+  ASSERT_TRUE(storage);
+  uint32_t count = 0;
+  platform::GetDword(*storage, "ShareTipShowCount", count);
+  EXPECT_EQ(count, VLBottomFrameCtrl::kNeverShowTip);
+
+  // Never again, in another frame too.
+  frame_->ShowStartPicture(0);
+  frame_->HideStartPicture(0);
+  EXPECT_EQ(frame_->bottom_bar()->share_tip(), nullptr);
+}
+
 TEST_F(FrameTest, ElementsOfASimpleFrameLeaveTheOutPointerAlone) {
   OpenFrame(false, false);
   VLCtrlBase* element = reinterpret_cast<VLCtrlBase*>(0x1234);
@@ -400,3 +516,5 @@ TEST_F(FrameTest, ElementsOfASimpleFrameLeaveTheOutPointerAlone) {
 
 }  // namespace
 }  // namespace velmo
+
+
