@@ -237,5 +237,17 @@ TEST_F(WebKitEngineTest, EachCallIsMadeOnBehalfOfItsOwnDocumentEvenThroughAKeptR
   platform::ReplaceExternalAccessFunction(saved);
 }
 
+TEST_F(WebKitEngineTest, AsksForNoScrollBarsFromTheNextDocumentOn) {
+  server_.Serve("/tall", Response{.body = "<body style='height:3000px'><script>"
+                                          "addEventListener('load', () => document.title = 'bars ' +"
+                                          " getComputedStyle(document.documentElement).scrollbarWidth);"
+                                          "</script></body>"});
+  ASSERT_TRUE(Load("/tall"));
+  EXPECT_TRUE(WaitUntil([&] { return browser_->GetTitle() == u"bars auto"; }));
+  browser_->SetScrollBars(false);
+  ASSERT_TRUE(Load("/tall"));
+  EXPECT_TRUE(WaitUntil([&] { return browser_->GetTitle() == u"bars none"; }));
+}
+
 }  // namespace
 }  // namespace velmo

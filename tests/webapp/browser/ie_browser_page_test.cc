@@ -192,5 +192,18 @@ TEST_F(IEBrowserPageTest, OffersTheWindowEveryNewWindowThatThePageAsksFor) {
   EXPECT_TRUE(server_.GetRequests("/popup").empty()) << "the window took the URL over";
 }
 
+TEST_F(IEBrowserPageTest, AsksForNoScrollBarsFromTheNextDocumentOn) {
+  // The overlay scroll bars take no room, so the page reads the style that the view gives it.
+  server_.Serve("/tall", Response{.body = "<body style='height:3000px'><script>"
+                                          "addEventListener('load', () => document.title = 'bars ' +"
+                                          " getComputedStyle(document.documentElement).scrollbarWidth);"
+                                          "</script></body>"});
+  ASSERT_TRUE(Load("/tall"));
+  EXPECT_TRUE(TitleIs(u"bars auto"));
+  browser_.SetScrollBars(false);
+  ASSERT_TRUE(Load("/tall"));
+  EXPECT_TRUE(TitleIs(u"bars none"));
+}
+
 }  // namespace
 }  // namespace velmo
