@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+
 #include "tests/support/test_server.h"
 #include "tests/support/wait.h"
 #include "tests/webapp/browser/probe_object.h"
@@ -203,6 +205,25 @@ TEST_F(IEBrowserPageTest, AsksForNoScrollBarsFromTheNextDocumentOn) {
   browser_.SetScrollBars(false);
   ASSERT_TRUE(Load("/tall"));
   EXPECT_TRUE(TitleIs(u"bars none"));
+}
+
+TEST_F(IEBrowserPageTest, APageInAnEndlessLoopCanBeClosedAndLeavesOtherBrowsersWorking) {
+  server_.Serve("/loop", Response{.body = "<script>window.external; for (;;) {}</script>"});
+  browser_.Navigate(server_.GetWideUrl("/loop"));
+  ASSERT_TRUE(WaitUntil([&] { return server_.GetRequests("/loop").size() == 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(browser_.Destroy());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+  IEBrowser other;
+  test::RecordingReceiver events;
+  ASSERT_NE(other.Create(window_.handle(), Rect::At({}, test::TopWindow::kPlace.size())),
+            WindowHandle::kNone);
+  other.SetEventHandler(&events);
+  server_.Serve("/calm", Response{.body = "<title>calm</title>"});
+  other.Navigate(server_.GetWideUrl("/calm"));
+  EXPECT_TRUE(WaitUntil([&] { return events.completed == 1; }));
+  other.Destroy();
 }
 
 }  // namespace
