@@ -5,6 +5,7 @@
 #include "webapp/host_events.h"
 #include "webapp/launch.h"
 #include "webapp/ui/webapp_window_manager.h"
+#include "webapp/wallpaper/wallpaper_store_wnd.h"
 #include "webapp/windows/web_app_factory.h"
 
 namespace velmo {
@@ -12,6 +13,7 @@ namespace velmo {
 bool Startup(HostLink* host_link, uint32_t default_class_id) {
   if (!host_link) return false;
   ConnectToHost(*host_link, default_class_id);
+  RegisterWallpaperStoreWindow();
   return true;
 }
 
