@@ -9,10 +9,10 @@
 namespace velmo::engine {
 namespace {
 
+// The engine runs its views in the main context in which the shell's loop sleeps, so it needs
+// neither the dispatch callback nor the base folder of the initialisation block.
 struct EngineState {
   bool initialised = false;
-  DispatchCallback dispatch = nullptr;
-  std::u16string base_folder;
   platform::SessionHandle session = platform::SessionHandle::kNone;
 };
 
@@ -47,8 +47,6 @@ extern "C" {
 int WebkitInitialize(const velmo::WebkitInitBlock* block) {
   if (!block) return 0;
   auto& state = GetState();
-  state.dispatch = block->dispatch;
-  state.base_folder = block->path ? block->path : u"";
   if (!state.initialised) {
     state.session = velmo::platform::OpenSession(0);
     velmo::platform::SetStatusCallback(state.session, &velmo::engine::EngineStatusCallback);

@@ -39,7 +39,6 @@ HResult WebCtrl::Create(std::u16string_view class_id) {
   ui_handler_.SetOwner(this);
   ui_handler_.SetExternal(external_);
   const HResult created = host_->CreateControl(class_id, handle());
-  service_.SetWindow(handle());
   if (platform::BrowserControl* browser = control()) {
     browser->RegisterAsDropTarget(false);
     events_.Attach(this);

@@ -9,17 +9,12 @@ namespace velmo {
 // window are accepted and change nothing, since the frame alone places the window.
 class WebService final : public platform::ServiceProvider, public platform::WindowServices {
  public:
-  void SetWindow(WindowHandle window) { window_ = window; }
-
   HResult QueryWindowServices(platform::WindowServices** services) override;
 
   HResult MoveTo(int, int) override { return kOk; }
   HResult MoveBy(int, int) override { return kOk; }
   HResult ResizeTo(int, int) override { return kOk; }
   HResult ResizeBy(int, int) override { return kOk; }
-
- private:
-  WindowHandle window_ = WindowHandle::kNone;
 };
 
 }  // namespace velmo
