@@ -175,12 +175,17 @@ TEST(DemoPages, EveryWindowAndEveryAppOfTheCatalogueHasItsPage) {
       {"kix", "/velmoreport?clientuin=10001&clientkey=k&keyindex=18&application_name=Hello"},
       {"pay", "/pay.html?amount=6"},
       {"login", "/common/velmo.js"},
+      {"modules", "/wallpapersetting/index.html"},
       {"images", "/pc/wallpaper/pic/1/1280_800.jpg"},
       {"images", "/pc/wallpaper/pic/3/thumb.jpg"},
   };
   for (const auto& [host, path] : kPlatformPages) {
     EXPECT_EQ(client.Get(host, path).status, SOUP_STATUS_OK) << host << path;
   }
+  // The wallpaper store's start page: the VM page, followed by the page that it shows.
+  const std::string wallpapers =
+      "/vm.html" + site->GetOrigin("modules") + "/wallpapersetting/index.html#appid=200000103";
+  EXPECT_EQ(client.Get("vm", wallpapers).status, SOUP_STATUS_OK);
 
   CatalogReading reading = ReadCatalog(demo / "catalog.json");
   ASSERT_TRUE(reading.catalog) << reading.error;
