@@ -70,6 +70,10 @@ void FitMargins(int& first, int& second, int available) {
 
 void DrawNineGrid(cairo_t* cairo, cairo_surface_t* picture, const Rect& from, const Rect& to,
                   Margins margins) {
+  // Corners keep their size where the picture grows; where it shrinks, it is simply scaled, so
+  // that a small target still shows the whole picture rather than its corners alone.
+  if (to.width() < from.width()) margins.left = margins.right = 0;
+  if (to.height() < from.height()) margins.top = margins.bottom = 0;
   FitMargins(margins.left, margins.right, from.width());
   FitMargins(margins.top, margins.bottom, from.height());
   Margins target = margins;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <map>
@@ -42,8 +43,14 @@ void Screenshot(const char* name, WindowHandle shown = WindowHandle::kNone) {
     // A window that never paints is pictured as it is.
     (void)test::WaitUntil([&] { return test::ScreenColourAt(inside) != 0; }, std::chrono::seconds(2));
   }
-  test::RunTool({"sh", "-c", std::string("xwd -root | /usr/bin/convert xwd:- ") + folder + "/" +
-                                 name + ".png"});
+  // Read through the toolkit: the display server's own dump leaves windows of another depth out.
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* picture = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
+                                                  gdk_window_get_height(root));
+  if (!picture) return;
+  gdk_pixbuf_save(picture, (std::string(folder) + "/" + name + ".png").c_str(), "png", nullptr,
+                  nullptr);
+  g_object_unref(picture);
 }
 
 Point Centre(const Rect& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
