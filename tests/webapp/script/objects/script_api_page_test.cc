@@ -108,21 +108,20 @@ TEST_F(ScriptApiPage, HostEventsReachTheSubscribedPage) {
 }
 
 TEST_F(ScriptApiPage, MessagesGoBetweenTheOriginsOfOneBrowser) {
+  // The frame's document is the caller, so the message carries its origin.
   server_.Serve("/frame.html", {.body = "<!doctype html><script>" + Prologue() + R"(
-    v.onMessage((m) => report(m.origin + ' says ' + m.data));
-    report('listening');
+    v.postMessage('hi', ')" + server_.GetUrl("/any/path", "a.localhost") +
+                                        R"(');
   </script>)"});
   Load(Prologue() + R"(
+    v.onMessage((m) => report(m.origin + ' says ' + m.data));
     const frame = document.createElement('iframe');
     frame.src = ')" +
-       server_.GetUrl("/frame.html", "b.localhost") + R"(';
+       server_.GetUrl("/frame.html", "b.localhost") +
+       R"(';
     document.body.appendChild(frame);
   )");
-  ASSERT_THAT(WaitForTitles(1), ElementsAre("listening"));
-  ASSERT_TRUE(view_->RunScript(u"window.external.velmo.postMessage('hi', '" +
-                               Utf8ToWide(server_.GetUrl("/other", "b.localhost")) + u"')"));
-  const std::string sender = server_.GetUrl("", "a.localhost");
-  EXPECT_THAT(WaitForTitles(2), ElementsAre("listening", sender + " says hi"));
+  EXPECT_THAT(WaitForTitles(1), ElementsAre(server_.GetUrl("", "b.localhost") + " says hi"));
 }
 
 class StorePage : public ScriptApiPage {
