@@ -18,6 +18,7 @@ const Velmo = (() => {
 
   function describe(value) {
     if (value === undefined) return "nothing";
+    if (typeof value === "string") return "\"" + value + "\"";
     if (value === null || typeof value !== "object") return JSON.stringify(value);
     // Result objects of the runtime are no plain objects; their members are read one by one.
     const members = {};
