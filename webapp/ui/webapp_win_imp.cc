@@ -297,9 +297,6 @@ bool VLWebAppWinIMP::PreTranslateMessage(const Message& message) {
   return observer_ && observer_->PreTranslateMessage(message) == kOk;
 }
 
-void VLWebAppWinIMP::OnFinalMessage() {
-  WebappWindowManager::Instance().Unregister(handle());
-  TellApp(kMsgFrameDestroyed);
-}
+void VLWebAppWinIMP::OnFinalMessage() { TellApp(kMsgFrameDestroyed); }
 
 }  // namespace velmo

@@ -103,6 +103,10 @@ std::optional<intptr_t> VLWebAppWinIMP::HandleFrameMessage(const Message& messag
     case platform::kMsgCreate:
       separator_.LoadFromFile(GetResPath(u"Separate_line.png"));
       return OnCreate();
+    case platform::kMsgDestroy:
+      // However the window goes, it is no longer found by its handle.
+      WebappWindowManager::Instance().Unregister(handle());
+      return std::nullopt;
     case platform::kMsgSize: {
       OnSize(message);
       if (message.wparam != platform::kSizeMinimized) Relayout();

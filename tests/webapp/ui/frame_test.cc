@@ -12,6 +12,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/wait.h"
 #include "tests/webapp/ui/ui_test_support.h"
+#include "platform/base/files.h"
 #include "platform/base/key_value_storage.h"
 #include "webapp/common/folders.h"
 #include "webapp/common/text_helpers.h"
@@ -342,24 +343,50 @@ TEST_F(FrameTest, TabsAreClickedSelectedAndClosed) {
   EXPECT_EQ(frame_->page_rect().top, CVLStandardWin::kCaptionHeight);
 }
 
-TEST_F(FrameTest, ClosingAFrameOfSeveralTabsAsksFirst) {
-  OpenFrame(true);
-  AddPage(0, 0x3366CC);
-  AddPage(1, 0x33CC66);
-  const WindowHandle window = frame_->handle();
+// Presses the close button of a frame of two tabs, and OK in the box that asks.
+void CloseWithConfirmation(VLWebAppWinIMP& frame) {
+  const WindowHandle window = frame.handle();
   VLCtrlBase* close = nullptr;
   ASSERT_TRUE(WebappWindowManager::Instance().GetElement(window, kIdClose, &close));
-  SoonInside([&] { return frame_->confirm_box() && platform::IsWindowVisible(frame_->confirm_box()->handle()); }, [&] {
-    VLAppMessageBox* box = frame_->confirm_box();
+  SoonInside([&] { return frame.confirm_box() && Painted(frame.confirm_box()->handle()); }, [&] {
+    VLAppMessageBox* box = frame.confirm_box();
+    Screenshot("close-confirmation");
     ClickUntil([box] { return OnScreen(box->handle(), Centre(box->ok_button()->rect())); },
                [window] { return !platform::IsWindow(window); });
   });
   ClickUntil([&] { return OnScreen(window, Centre(close->rect())); },
              [&] { return !platform::IsWindow(window); });
+}
+
+TEST_F(FrameTest, ClosingAFrameOfSeveralTabsAsksFirst) {
+  OpenFrame(true);
+  AddPage(0, 0x3366CC);
+  AddPage(1, 0x33CC66);
+  const WindowHandle window = frame_->handle();
+  CloseWithConfirmation(*frame_);
   EXPECT_EQ(observer_.report_codes.front(), report::kClose);
   EXPECT_EQ(observer_.report_codes.back(), report::kCloseConfirmed);
   EXPECT_TRUE(Told(kMsgFrameDestroyed));
   EXPECT_FALSE(WebappWindowManager::Instance().IsRegistered(window));
+}
+
+TEST_F(FrameTest, OkClosesEvenWhereTheChoiceCannotBeKept) {
+  // A folder where the settings file would be: it can be neither read nor written.
+  ASSERT_TRUE(platform::CreateFolder(GetAccountDataFolder(0) + u"webapp.dat"));
+  OpenFrame(true);
+  AddPage(0, 0x3366CC);
+  AddPage(1, 0x33CC66);
+  CloseWithConfirmation(*frame_);
+  EXPECT_EQ(observer_.report_codes.back(), report::kCloseConfirmed);
+}
+
+TEST_F(FrameTest, AFrameDestroyedWithoutClosingLeavesTheManager) {
+  OpenFrame(false);
+  const WindowHandle window = frame_->handle();
+  ASSERT_TRUE(WebappWindowManager::Instance().IsRegistered(window));
+  platform::DestroyWindow(window);
+  EXPECT_FALSE(WebappWindowManager::Instance().IsRegistered(window));
+  EXPECT_TRUE(Told(kMsgFrameDestroyed));
 }
 
 TEST_F(FrameTest, TheFailurePanelRetriesThroughItsButton) {
