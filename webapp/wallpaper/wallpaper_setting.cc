@@ -35,6 +35,8 @@ constexpr size_t kMaxListLength = 100;
 // A longer list is taken for a mistake, of which the first two are kept.
 constexpr size_t kCutListLength = 2;
 constexpr char kAnimationKey[] = "ShowAnimationMsg";
+// Beyond any number that the settings hold, and small enough to scale without overflow.
+constexpr int64_t kMaxInput = int64_t{1} << 40;
 
 bool IsAnimatedType(int32_t imageType) { return imageType == kAnimated || imageType == kFlash; }
 
@@ -125,20 +127,25 @@ void WallpaperStoreModuleImpl::SetWallpaper(const Json& request) {
 // whole request is sound, so a refused request can be made again.
 bool WallpaperStoreModuleImpl::ParseSettings(const Json& request, bool store) {
   Settings parsed = settings_;
-  const auto take = [&](const char* key, int32_t& field) {
-    if (const std::optional<int64_t> value = request.Get(key).AsInteger()) {
-      field = Saturate(*value);
-    }
+  // A key of the wrong type spoils the whole request.
+  bool sound = true;
+  const auto take = [&](const char* key, int32_t& field, int64_t scale) {
+    const Json member = request.Get(key);
+    if (!member) return;
+    const std::optional<int64_t> value = member.AsInteger();
+    sound = sound && value.has_value();
+    if (value) field = Saturate(std::clamp<int64_t>(*value, -kMaxInput, kMaxInput) * scale);
   };
-  take("imageType", parsed.imageType);
-  take("id", parsed.id);
-  take("repeatType", parsed.repeatType);
-  if (const std::optional<int64_t> seconds = request.Get("time").AsInteger()) {
-    parsed.time = Saturate(*seconds * 1000);
+  take("imageType", parsed.imageType, 1);
+  take("id", parsed.id, 1);
+  take("repeatType", parsed.repeatType, 1);
+  take("time", parsed.time, 1000);
+  if (const Json name = request.Get("name")) {
+    const std::optional<std::string> text = name.AsString();
+    sound = sound && text.has_value();
+    if (text) parsed.name = Utf8ToWide(*text);
   }
-  if (const std::optional<std::string> name = request.Get("name").AsString()) {
-    parsed.name = Utf8ToWide(*name);
-  }
+  if (!sound) return false;
   if (store && request.Get("id") && parsed.id == settings_.id) return false;
 
   std::vector<uint32_t> ids;

@@ -231,16 +231,23 @@ void WallpaperStoreModuleImpl::EditPic(const Json& request) {
 
 void WallpaperStoreModuleImpl::ShareWallpaper(const Json& request) {
   const RunInfo* window = GetWallpaperWindow();
-  if (!window) return;
+  const Json id_member = request.Get("id");
+  const Json url_member = request.Get("url");
+  const Json name_member = request.Get("name");
+  const std::optional<int64_t> id = id_member.AsInteger();
+  const std::optional<std::string> url = url_member.AsString();
+  const std::optional<std::string> name = name_member.AsString();
+  // Members of the wrong type spoil the request.
+  if (!window || (id_member && !id) || (url_member && !url) || (name_member && !name)) return;
   std::u16string picture;
   ShareKind kind = ShareKind::kOwnWallpaper;
-  if (const std::optional<int64_t> id = GetInteger(request, "id")) {
+  if (id) {
     picture = GetStoreThumbnailUrl(static_cast<uint32_t>(*id));
     kind = ShareKind::kStoreWallpaper;
-  } else if (const std::optional<std::string> url = request.Get("url").AsString()) {
+  } else if (url) {
     picture = Utf8ToWide(*url);
   }
-  const std::u16string title = Utf8ToWide(request.Get("name").AsString().value_or(""));
+  const std::u16string title = Utf8ToWide(name.value_or(""));
   ShareAppExCall({.app_id = kWallpaperStoreId,
                   .kind = kind,
                   .title = title,

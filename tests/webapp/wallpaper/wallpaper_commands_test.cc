@@ -227,6 +227,14 @@ TEST_F(WallpaperPluginTest, SetsLocalPicturesOrSaysThatNothingWasSet) {
   EXPECT_EQ(LastReply().Get("result").Get("data").Get("ret").AsInteger(), 1);
   EXPECT_THAT(Backgrounds(), SizeIs(2));
 
+  // A key of the wrong type does nothing.
+  const size_t replies = velmo.fired.size();
+  Send(u"SetWallpaper", R"({"urls":"[\")" + platform::WideToUtf8(a) + R"(\"]","time":"soon"})");
+  Send(u"SetWallpaper", R"({"urls":"[\")" + platform::WideToUtf8(a) + R"(\"]","name":7})");
+  Send(u"SetWallpaper", R"({"urls":"[\")" + platform::WideToUtf8(a) + R"(\",3]"})");
+  EXPECT_EQ(velmo.fired.size(), replies);
+  EXPECT_THAT(Backgrounds(), SizeIs(2));
+
   // What the host took last enters the history.
   MakePlugin();
   Send(u"GetHistoryPic");
@@ -258,6 +266,7 @@ TEST_F(WallpaperPluginTest, FiltersTheFirstPictureAndSendsTheCopy) {
 TEST_F(WallpaperPluginTest, SharesStorePicturesAndOwnOnes) {
   Send(u"ShareWallpaper", R"({"id":42,"name":"山"})");
   Send(u"ShareWallpaper", R"({"url":"http://example.test/p.jpg","name":"own"})");
+  Send(u"ShareWallpaper", R"({"id":"forty-two","url":"http://example.test/p.jpg"})");
   windows.open = false;
   Send(u"ShareWallpaper", R"({"id":1})");
   const auto calls = host.GetCalls(u"ShareAppEx");
