@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "platform/base/text.h"
@@ -149,6 +150,11 @@ TEST_F(PageTest, FramesOfOtherOriginsCallWithTheirOwnUrl) {
 
 TEST_F(PageTest, ARoundTripIsQuick) {
   t->AddMethod(u"nop", [](Arguments, Variant*) { return kOk; });
+  RefPtr<Dispatch> echo;
+  t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
+    echo = std::get<RefPtr<Dispatch>>(arguments[0]);
+    return kOk;
+  });
   Load("/loop.html", Page(R"(
     const t = window.external.t;
     for (let i = 0; i < 200; i++) t.nop();
@@ -165,6 +171,23 @@ TEST_F(PageTest, ARoundTripIsQuick) {
   RecordProperty("round_trip_us", std::to_string(microseconds));
   std::printf("One call from the page: %.1f us\n", microseconds);
   EXPECT_LT(microseconds, 1000.0);
+
+  // And the other way: the runtime calls a page's function and waits for its result.
+  view->RunScript(u"window.external.t.keep((x) => x);");
+  ASSERT_TRUE(WaitUntil([&] { return echo != nullptr; }));
+  constexpr int kCalls = 2000;
+  const Variant argument[] = {1};
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kCalls; ++i) {
+    Variant result;
+    ASSERT_EQ(echo->Invoke(kDispIdValue, InvokeKind::kMethod, argument, &result), kOk);
+  }
+  const double back =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+      kCalls;
+  RecordProperty("call_into_page_us", std::to_string(back));
+  std::printf("One call into the page: %.1f us\n", back);
+  EXPECT_LT(back, 1000.0);
 }
 
 }  // namespace
