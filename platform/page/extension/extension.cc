@@ -167,9 +167,13 @@ void Answer(const protocol::Frame& request) {
 gboolean RunDeliveries(gpointer);
 
 void ScheduleDeliveries() {
-  if (connection.delivery_scheduled || connection.deliveries.empty()) return;
+  if (connection.delivery_scheduled ||
+      (connection.deliveries.empty() && connection.input.empty())) {
+    return;
+  }
   connection.delivery_scheduled = true;
-  g_idle_add(RunDeliveries, nullptr);
+  // At the priority of the engine's own work: an idle one may wait behind it for good.
+  g_idle_add_full(G_PRIORITY_DEFAULT, RunDeliveries, nullptr, nullptr);
 }
 
 void RunQueuedDeliveries() {
@@ -180,9 +184,19 @@ void RunQueuedDeliveries() {
   }
 }
 
+void Take(protocol::Frame frame);
+
+// Runs what waited for a call to return: the deliveries that came during it, and the frames that
+// were read with its reply, for which no further bytes may ever make the socket readable.
 gboolean RunDeliveries(gpointer) {
   connection.delivery_scheduled = false;
-  if (connection.call_depth == 0) RunQueuedDeliveries();
+  if (connection.call_depth > 0) return G_SOURCE_REMOVE;
+  RunQueuedDeliveries();
+  while (connection.fd >= 0 && connection.call_depth == 0) {
+    std::optional<protocol::Frame> frame = NextFrame(false);
+    if (!frame) break;
+    Take(std::move(*frame));
+  }
   return G_SOURCE_REMOVE;
 }
 
