@@ -10,6 +10,7 @@
 #include "platform/window/activation.h"
 #include "platform/window/client_area.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/native_shape.h"
 #include "platform/window/toolkit_event.h"
 
@@ -532,6 +533,14 @@ void Surface::BeginDrag(const Message& message) {
   double y = 0;
   gdk_event_get_root_coords(press, &x, &y);
   const uint32_t time = gdk_event_get_time(press);
+  // A press whose release is already waiting would leave the window stuck to the pointer.
+  const WindowHandle window = handle();
+  if (MessageQueue::Get().Contains([window](const Message& queued) {
+        return queued.window == window &&
+               (queued.id == kMsgNcLButtonUp || queued.id == kMsgLButtonUp);
+      })) {
+    return;
+  }
   if (message.wparam == kHitCaption) {
     gtk_window_begin_move_drag(toplevel_, button, x, y, time);
   } else if (message.wparam != kHitClient && gtk_window_get_resizable(toplevel_)) {

@@ -84,6 +84,32 @@ TEST(Window, RepaintsOnlyWhatWasInvalidated) {
   EXPECT_EQ(painted, part);
 }
 
+// A menu is made hidden on its first click and shown at once, with a loop of its own.
+TEST(Window, PopupShownFromAClickPaintsInItsOwnLoop) {
+  TestWindow owner(TopLevelAt(kPlace));
+  owner.PaintIn(kRed);
+  ASSERT_TRUE(ShowsColour(Inside(kPlace, 10, 10), kRed));
+  const Rect place{500, 500, 585, 553};
+  bool seen = false;
+  owner.handler = [&](const Message& message) -> std::optional<intptr_t> {
+    if (message.id != kMsgLButtonUp) return std::nullopt;
+    TestWindow popup({.kind = WindowKind::kPopup,
+                      .parent = owner.handle(),
+                      .rect = {0, 0, 85, 1},
+                      .resizable = false,
+                      .maximizable = false});
+    popup.PaintIn(kGreen);
+    MoveWindow(popup.handle(), place);
+    ShowWindow(popup.handle(), true);
+    InvalidateWindow(popup.handle());
+    seen = ShowsColour(Inside(place, 80, 50), kGreen);
+    return 0;
+  };
+  test::ClickAt(Inside(kPlace, 50, 50));
+  ASSERT_TRUE(test::WaitUntil([&] { return owner.Count(kMsgLButtonUp) > 0; }));
+  EXPECT_TRUE(seen);
+}
+
 TEST(Window, ChildPaintsInsideItsParentAndTakesItsClicks) {
   TestWindow parent(TopLevelAt(kPlace));
   parent.PaintIn(kBlue);
