@@ -7,6 +7,7 @@
 #include "platform/base/text.h"
 #include "platform/base/url.h"
 #include "platform/control/browser_control.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "webapp/interfaces/velmo_module.h"
 
@@ -149,6 +150,12 @@ bool WebKitBrowser::SetScrollBars(bool show) {
 void WebKitBrowser::OnTimer(uintptr_t timer_id) {
   if (timer_id == kPageReadyTimerId && view_ && view_->IsAppFrameReady() && receiver_)
     receiver_->OnScrollDone();
+}
+
+bool WebKitBrowser::WatchPageReady(WindowHandle window) {
+  return view_ && view_->WatchAppFrame([window] {
+    platform::PostMessage(window, platform::kMsgTimer, kPageReadyTimerId);
+  });
 }
 
 std::u16string WebKitBrowser::GetDocumentUrl(size_t capacity) {

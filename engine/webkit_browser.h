@@ -34,6 +34,7 @@ class WebKitBrowser final : public IVLBrowser, private platform::PageEvents {
   bool SetEventHandler(IVLBrowserEvent* handler) override;
   bool SetScrollBars(bool show) override;
   void OnTimer(uintptr_t timer_id) override;
+  bool WatchPageReady(WindowHandle window) override;
   std::u16string GetDocumentUrl(size_t capacity) override;
   std::u16string GetAppFrameUrl(size_t capacity) override;
   std::optional<std::u16string> GetTitle() override;

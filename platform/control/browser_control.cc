@@ -194,6 +194,9 @@ std::optional<std::u16string> BrowserControl::GetLocationUrl() const {
 std::u16string BrowserControl::GetDocumentUrl() const { return view_->GetDocumentUrl(); }
 std::u16string BrowserControl::GetTitle() const { return view_->GetTitle(); }
 bool BrowserControl::IsAppFrameReady() const { return view_->IsAppFrameReady(); }
+bool BrowserControl::WatchAppFrame(std::function<void()> changed) {
+  return view_->WatchAppFrame(std::move(changed));
+}
 std::u16string BrowserControl::GetAppFrameUrl() const { return view_->GetAppFrameUrl(); }
 HResult BrowserControl::RefreshAppFrame() { return view_->ReloadAppFrame() ? kOk : kFail; }
 HResult BrowserControl::RunScript(std::u16string_view script) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +46,8 @@ class BrowserControl final : private PageEvents {
   std::u16string GetTitle() const;
   // The app frame: the document's only frame.
   bool IsAppFrameReady() const;
+  // As PageView::WatchAppFrame.
+  bool WatchAppFrame(std::function<void()> changed);
   std::u16string GetAppFrameUrl() const;
   HResult RefreshAppFrame();
   HResult RunScript(std::u16string_view script);

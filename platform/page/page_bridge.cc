@@ -1,5 +1,7 @@
 #include "platform/page/page_bridge.h"
 
+#include <utility>
+
 #include "platform/base/text.h"
 #include "platform/page/bridge_connection.h"
 #include "platform/page/bridge_server.h"
@@ -50,6 +52,7 @@ PageBridge::~PageBridge() {
     }
   }
   BridgeServer::Get().RemovePage(page_);
+  app_frame_watch_ = nullptr;
   ForgetDocuments();
 }
 
@@ -59,6 +62,12 @@ void PageBridge::ForgetDocuments() {
   for (auto& [key, document] : documents) document->Die();
   top_frame_count_ = 0;
   app_frame_parsed_ = false;
+  NotifyAppFrameWatch();
+}
+
+void PageBridge::NotifyAppFrameWatch() {
+  // Moved out first: the watcher may watch again.
+  if (auto changed = std::exchange(app_frame_watch_, nullptr)) changed();
 }
 
 void PageBridge::OnProcessGone() { ForgetDocuments(); }
@@ -158,10 +167,14 @@ bool PageBridge::ReloadAppFrame() {
 std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
                                                protocol::Frame& frame) {
   switch (frame.header.type) {
-    case protocol::kDocumentCreated:
-      return OnDocumentCreated(connection, frame);
+    case protocol::kDocumentCreated: {
+      std::string reply = OnDocumentCreated(connection, frame);
+      NotifyAppFrameWatch();
+      return reply;
+    }
     case protocol::kDocumentState:
       OnDocumentState(connection, frame);
+      NotifyAppFrameWatch();
       return std::nullopt;
     case protocol::kDocumentGone:
       if (const auto document = FindDocument(connection, frame.header.document)) {

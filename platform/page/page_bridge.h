@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,9 @@ class PageBridge {
   void OnProcessGone();
 
   bool IsAppFrameReady() const { return top_frame_count_ == 1 && app_frame_parsed_; }
+  // Calls `changed` once, after the next report of the page's documents, which is all that can
+  // change IsAppFrameReady; a later watch replaces an earlier one.
+  void WatchAppFrame(std::function<void()> changed) { app_frame_watch_ = std::move(changed); }
   // Empty when there is no single frame.
   std::u16string GetAppFrameUrl() const;
   int GetProcessId() const;
@@ -73,6 +77,7 @@ class PageBridge {
   std::shared_ptr<BridgeDocument> FindTopDocument() const;
   std::shared_ptr<BridgeDocument> FindAppFrameDocument() const;
   void ForgetDocuments();
+  void NotifyAppFrameWatch();
   // Those of the connection's process, and those whose process has gone.
   void ForgetDocumentsOf(const BridgeConnection& connection);
   bool IsFromTopProcess(const BridgeConnection& connection) const;
@@ -91,6 +96,7 @@ class PageBridge {
   int top_frame_count_ = 0;
   bool app_frame_parsed_ = false;
   bool expect_app_frame_load_ = false;
+  std::function<void()> app_frame_watch_;
   uint64_t next_serial_ = 1;
 };
 

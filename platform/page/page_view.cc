@@ -1,5 +1,7 @@
 #include "platform/page/page_view.h"
 
+#include <utility>
+
 #include "platform/base/text.h"
 #include "platform/page/page_view_impl.h"
 
@@ -64,6 +66,9 @@ bool PageView::CanGoForward() const {
 bool PageView::RunScript(std::u16string_view script) { return impl_->RunScript(script); }
 void PageView::HideScrollBars() { impl_->HideScrollBars(); }
 bool PageView::IsAppFrameReady() const { return impl_->IsAppFrameReady(); }
+bool PageView::WatchAppFrame(std::function<void()> changed) {
+  return impl_->WatchAppFrame(std::move(changed));
+}
 std::u16string PageView::GetDocumentUrl() const { return GetUri(impl_->view()); }
 std::u16string PageView::GetAppFrameUrl() const { return impl_->GetAppFrameUrl(); }
 

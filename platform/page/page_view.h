@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,10 @@ class PageView {
   // Whether the top document holds exactly one frame and that frame's document has been parsed.
   // Answered from what the page has told already, without asking it.
   bool IsAppFrameReady() const;
+  // Calls `changed` once, when the answer of IsAppFrameReady may have changed, so that a caller
+  // need not ask on a timer; a later watch replaces an earlier one. False when the view has shut,
+  // and the answer stays.
+  bool WatchAppFrame(std::function<void()> changed);
 
   std::u16string GetDocumentUrl() const;
   // The URL of the single frame's document, or that of the top document when there is not exactly

@@ -35,6 +35,11 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   bool RunScript(std::u16string_view script);
   void HideScrollBars();
   bool IsAppFrameReady() const { return bridge_ && bridge_->IsAppFrameReady(); }
+  bool WatchAppFrame(std::function<void()> changed) {
+    if (!bridge_) return false;
+    bridge_->WatchAppFrame(std::move(changed));
+    return true;
+  }
   std::u16string GetAppFrameUrl() const;
   int GetWebProcessId() const { return bridge_ ? bridge_->GetProcessId() : 0; }
 

@@ -28,6 +28,7 @@ class IEBrowser final : public IVLBrowser {
   bool SetEventHandler(IVLBrowserEvent* handler) override;
   bool SetScrollBars(bool show) override;
   void OnTimer(uintptr_t timer_id) override { ctrl_.OnTimer(timer_id); }
+  bool WatchPageReady(WindowHandle window) override { return ctrl_.WatchPageReady(window); }
   std::u16string GetDocumentUrl(size_t capacity) override;
   std::u16string GetAppFrameUrl(size_t capacity) override;
   std::optional<std::u16string> GetTitle() override { return ctrl_.GetTitle(); }

@@ -2,6 +2,7 @@
 
 #include "platform/base/text.h"
 #include "platform/control/control_types.h"
+#include "platform/window/message_loop.h"
 #include "webapp/browser/browser_hooks.h"
 
 namespace velmo {
@@ -118,6 +119,13 @@ HResult WebCtrl::OnTimer(uintptr_t timer_id) {
   if (timer_id != kPageReadyTimerId || !browser) return kOkFalse;
   if (browser->IsAppFrameReady()) events_.NotifyPageReady();
   return kOk;
+}
+
+bool WebCtrl::WatchPageReady(WindowHandle window) {
+  platform::BrowserControl* browser = control();
+  return browser && browser->WatchAppFrame([window] {
+    platform::PostMessage(window, platform::kMsgTimer, kPageReadyTimerId);
+  });
 }
 
 HResult WebCtrl::GetDocumentUrl(std::u16string* url, size_t capacity) {

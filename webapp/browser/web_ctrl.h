@@ -42,6 +42,8 @@ class WebCtrl final : public platform::Window {
   HResult SetEventHandler(IVLBrowserEvent* receiver);
   HResult SetScrollBars(bool show);
   HResult OnTimer(uintptr_t timer_id);
+  // As IVLBrowser::WatchPageReady.
+  bool WatchPageReady(WindowHandle window);
   HResult GetDocumentUrl(std::u16string* url, size_t capacity);
   HResult GetAppFrameUrl(std::u16string* url, size_t capacity);
   // Without "<B>" and "</B>". Nothing without a document.

@@ -98,6 +98,10 @@ class IVLBrowser {
   virtual std::optional<std::u16string> GetTitle() = 0;
   virtual RefPtr<IJsonParam> CreateJsonParam() = 0;
   virtual void Reserved26() {}
+  // Posts the page-ready timer's tick to `window` once, when the probe's answer may have changed,
+  // so that the window's timer may sleep meanwhile. False when the browser cannot tell, and the
+  // window must go on probing on its timer.
+  virtual bool WatchPageReady(WindowHandle /*window*/) { return false; }
 };
 
 }  // namespace velmo

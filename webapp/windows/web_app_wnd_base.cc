@@ -176,6 +176,8 @@ bool WebAppWndBase::NavigateMain() {
   AppendClientToken(url);
   frame_->KillTimer(kPageReadyTimerId);
   frame_->SetTimer(kPageReadyTimerId, kPageReadyProbeMs);
+  page_probe_running_ = true;
+  page_probe_asleep_ = false;
   return current_browser_->Navigate(url);
 }
 

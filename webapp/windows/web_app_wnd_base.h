@@ -123,6 +123,7 @@ class WebAppWndBase : public MessageObserverInterface,
   void FinishBlankPage();
   void OnLoadingComplete(BrowserId id);
   void OnTimer(uintptr_t timer_id);
+  void WakePageProbe();
   void NotifyClosed();
   bool TranslateKeys(const Message& message);
   bool HandleF5(const Message& message);
@@ -156,6 +157,10 @@ class WebAppWndBase : public MessageObserverInterface,
   BrowserService* current_registry_ = nullptr;
   WindowHandle frame_window_ = WindowHandle::kNone;
   BrowserId blank_browser_id_ = kNoBrowserId;
+  // The page-ready probe runs from NavigateMain to OnScrollDone. While the browser watches its
+  // page for it, the timer sleeps and the browser posts the next tick.
+  bool page_probe_running_ = false;
+  bool page_probe_asleep_ = false;
   std::shared_ptr<PayWnd> pay_window_;
   const PageUrl page_url_;
   std::unique_ptr<BrowserTable> browser_table_;

@@ -97,7 +97,24 @@ intptr_t WebAppWndBase::OnAppMessage(const Message& message, bool& handled) {
 }
 
 void WebAppWndBase::OnTimer(uintptr_t timer_id) {
-  if (timer_id == kPageReadyTimerId && current_browser_) current_browser_->OnTimer(timer_id);
+  if (timer_id != kPageReadyTimerId || !page_probe_running_ || !current_browser_) return;
+  IVLBrowser* browser = current_browser_;
+  browser->OnTimer(timer_id);
+  // The answer changes only when the page reports its documents, and the browser then posts the
+  // next tick: meanwhile the timer would wake the process fifty times a second for nothing.
+  const bool asleep = page_probe_running_ && browser == current_browser_ &&
+                      browser->WatchPageReady(frame_window_);
+  if (asleep == std::exchange(page_probe_asleep_, asleep)) return;
+  if (asleep) {
+    frame_->KillTimer(kPageReadyTimerId);
+  } else {
+    frame_->SetTimer(kPageReadyTimerId, kPageReadyProbeMs);
+  }
+}
+
+void WebAppWndBase::WakePageProbe() {
+  if (!std::exchange(page_probe_asleep_, false) || !page_probe_running_) return;
+  frame_->SetTimer(kPageReadyTimerId, kPageReadyProbeMs);
 }
 
 // Page events.
@@ -179,6 +196,8 @@ HResult WebAppWndBase::ExecuteScript(BrowserId /*id*/, std::u16string_view scrip
 
 HResult WebAppWndBase::OnScrollDone(BrowserId /*id*/) {
   frame_->KillTimer(kPageReadyTimerId);
+  page_probe_running_ = false;
+  page_probe_asleep_ = false;
   return kOk;
 }
 
@@ -200,6 +219,8 @@ IVLBrowser* WebAppWndBase::FindBrowser(BrowserId id) const {
 void WebAppWndBase::SelectBrowser(BrowserId id) {
   current_browser_ = id == kNoBrowserId ? nullptr : FindBrowser(id);
   current_registry_ = current_browser_ ? browser_table_->GetRegistry(id) : nullptr;
+  // The browser that watched its page is no longer the one probed.
+  WakePageProbe();
 }
 
 HResult WebAppWndBase::CloseBrowser(BrowserId id, BrowserId next_id) {

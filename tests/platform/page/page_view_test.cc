@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/base/text.h"
 #include "tests/platform/page/page_fixture.h"
 #include "tests/support/child_process.h"
@@ -176,6 +179,32 @@ TEST_F(PageTest, TheAppFrameIsProbedAndReloadedWithoutAskingThePage) {
        "<iframe src='/app.html'></iframe>");
   EXPECT_FALSE(view->IsAppFrameReady());
   EXPECT_EQ(view->GetAppFrameUrl(), server.GetWideUrl("/two-frames.html"));
+}
+
+TEST_F(PageTest, AWatchOfTheAppFrameHearsWhenAScriptGivesThePageItsFrame) {
+  Serve("/app.html", Page("window.external.t.report('app loaded');"));
+  Load("/no-frame.html", Page("window.external.t.report('top loaded');"));
+  WaitForReports(1);
+  ASSERT_FALSE(view->IsAppFrameReady());
+  // Each call watches again until the answer has changed, as a probe that sleeps would.
+  std::vector<bool> answers;
+  std::function<void()> watch = [&] {
+    answers.push_back(view->IsAppFrameReady());
+    if (!answers.back()) view->WatchAppFrame(watch);
+  };
+  ASSERT_TRUE(view->WatchAppFrame(watch));
+  ASSERT_TRUE(view->RunScript(
+      u"document.body.appendChild(document.createElement('iframe')).src = '/app.html';"));
+  WaitForReports(2);
+  ASSERT_TRUE(WaitUntil([&] { return !answers.empty() && answers.back(); }));
+  EXPECT_TRUE(view->IsAppFrameReady());
+  // A later watch replaces an earlier one.
+  int calls = 0;
+  ASSERT_TRUE(view->WatchAppFrame([&] { calls += 10; }));
+  ASSERT_TRUE(view->WatchAppFrame([&] { ++calls; }));
+  ASSERT_TRUE(view->Reload());
+  ASSERT_TRUE(WaitUntil([&] { return calls != 0; }));
+  EXPECT_EQ(calls, 1);
 }
 
 TEST_F(PageTest, RequestHeadersGoWithEveryLaterNavigationAndReload) {
