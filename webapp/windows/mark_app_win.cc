@@ -24,7 +24,8 @@ bool MarkAppWin::Open(WindowHandle owner, const RunInfo& opener) {
 
 void MarkAppWin::DoModal(WindowHandle owner) {
   if (!platform::IsWindow(frame_window())) return;
-  NavigateMain();
+  // Only once: the blank page that is loading navigates the main browser when it completes.
+  if (!IsBlankPageLoading()) NavigateMain();
   RunModal(owner);
 }
 

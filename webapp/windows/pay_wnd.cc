@@ -30,7 +30,8 @@ bool PayWnd::Open(std::u16string_view url, WindowHandle owner, const RunInfo* op
 
 void PayWnd::Show(WindowHandle owner, int /*flag*/) {
   if (!platform::IsWindow(frame_window())) return;
-  NavigateMain();
+  // Only once: the blank page that is loading navigates the main browser when it completes.
+  if (!IsBlankPageLoading()) NavigateMain();
   RunModal(owner);
 }
 

@@ -109,6 +109,8 @@ class WebAppWndBase : public MessageObserverInterface,
   void StampStartTime();
   // Shows the frame over the owner and returns when it has closed, or the owner has gone.
   void RunModal(WindowHandle owner);
+  // The blank page is loading, and the main page follows it by itself.
+  bool IsBlankPageLoading() const { return blank_browser_id_ != kNoBrowserId; }
 
   // The address of the current page, as this window goes by it.
   std::u16string GetPageUrl(IVLBrowser& browser) const;

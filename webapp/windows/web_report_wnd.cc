@@ -38,7 +38,8 @@ void WebReportWnd::OpenModal(const RunInfo& opener, WindowHandle owner) {
   if (!CreateFrame(std::move(run), nullptr, owner)) return;
   ShowWebApp();
   if (IVLBrowser* browser = current_browser()) browser->SetScrollBars(false);
-  NavigateMain();
+  // Only once: the blank page that is loading navigates the main browser when it completes.
+  if (!IsBlankPageLoading()) NavigateMain();
   RunModal(owner);
 }
 

@@ -16,8 +16,8 @@ namespace {
 using platform::NumberToWide;
 using platform::Utf8ToWide;
 
-// Tells the server first that the page has loaded, and then, in a script of its own, that it has
-// set up its part of the script API.
+// Tells the server first that the page has loaded, and then, in a script of its own, sets up its
+// part of the script API.
 constexpr char kTellScript[] = R"(
 const app = location.pathname.split('/')[1];
 function tell(what) {
@@ -25,6 +25,7 @@ function tell(what) {
   request.open('GET', '/heard?' + encodeURIComponent(app + ':' + what), false);
   request.send();
 }
+
 window.onerror = function (message) { tell('error=' + message); };
 tell('loaded');
 )";
@@ -33,15 +34,25 @@ constexpr char kProbeScript[] = R"(
 const velmo = window.external.velmo;
 const token = Number(new URLSearchParams(location.search).get('clienttoken'));
 const key = velmo.system.getKey({clientToken: token}).key;
+// Once it has the script API, the page never blocks on the server: the runtime waits only briefly
+// for a page. What it hears as its window goes it tells the shell at once, as the page id of
+// "RunSettingCenter", since nothing of the page may be left to send a request afterwards.
+function hear(what) {
+  fetch('/heard?' + encodeURIComponent(app + ':' + what));
+}
+function tellTheShell(what) {
+  velmo.system.runSettingCenter(key, {pageID: app + ':' + what});
+}
 velmo.onClientEvent(key, function (text) {
-  tell((typeof text === 'string' ? JSON.parse(text) : text).cmd);
+  const name = (typeof text === 'string' ? JSON.parse(text) : text).cmd;
+  (name === 'system.exit' || name === 'window.close' ? tellTheShell : hear)(name);
 });
 for (const name of ['system.exit', 'system.netConnect', 'system.netDisconnect',
                     'system.loginSuccess', 'window.close', 'payment.stateChange']) {
   velmo.addEvent(key, {eventName: name});
 }
-velmo.setEvent('app.pushParam', function (param) { tell('push=' + param.pushParam); });
-velmo.setEvent('system.velmoID', function (param) { tell('id=' + param.velmoID); });
+velmo.setEvent('app.pushParam', function (param) { hear('push=' + param.pushParam); });
+velmo.setEvent('system.velmoID', function (param) { hear('id=' + param.velmoID); });
 )";
 
 }  // namespace
@@ -49,7 +60,7 @@ velmo.setEvent('system.velmoID', function (param) { tell('id=' + param.velmoID);
 std::string MakeProbePage(const std::string& extra_script) {
   return "<!doctype html><html><head><title>Probe</title></head><body><p>probe</p><script>" +
          std::string(kTellScript) + "</script><script>" + kProbeScript + extra_script +
-         "\ntell('ready');</script></body></html>";
+         "\nhear('ready');</script></body></html>";
 }
 
 AppWindowTest::AppWindowTest() {
@@ -121,6 +132,9 @@ std::vector<std::string> AppWindowTest::Heard() const {
       }
     }
     heard.push_back(text);
+  }
+  for (HostCall& call : host_.GetCalls(u"RunSettingCenter")) {
+    heard.push_back(platform::WideToUtf8(PacketReader(call.elements).PopString()));
   }
   return heard;
 }

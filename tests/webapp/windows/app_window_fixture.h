@@ -18,8 +18,8 @@ class WebAppWndBase;
 namespace test {
 
 // A shell and the platform's sites on one loopback server, and apps whose pages tell the server
-// what they hear: "APP_ID:ready", "APP_ID:push=...", "APP_ID:id=..." and the names of the client
-// events they subscribed.
+// that they have loaded ("APP_ID:loaded"), and then the shell what they hear: "APP_ID:ready",
+// "APP_ID:push=...", "APP_ID:id=..." and the names of the client events they subscribed.
 class AppWindowTest : public testing::Test {
  protected:
   struct App {

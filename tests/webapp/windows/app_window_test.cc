@@ -171,7 +171,7 @@ TEST_F(Payment, ExitUnderThePaymentsModalLoopEndsBothWindows) {
   ASSERT_TRUE(Run(kApp));
   platform::SetInterval(20, &ExitOnceThePaymentIsUp, this, 0);
   EXPECT_TRUE(test::WaitUntil([&] { return FindWindow(kApp) == nullptr; }));
-  EXPECT_THAT(Heard(), Contains("200002001:system.exit"));
+  EXPECT_TRUE(WaitToHear("200002001:system.exit"));
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST_F(Factory, ExitTellsEachPageInAscendingAppIdAndTheShellOnce) {
   }
   EXPECT_EQ(factory().GetWebAppRunInfo(0)->appId, kFirst);
   Exit();
+  EXPECT_TRUE(test::WaitUntil([&] { return Exits().size() == 3; }));
   EXPECT_THAT(Exits(), ElementsAre("200002001:system.exit", "200002002:system.exit",
                                    "200002003:system.exit"));
   EXPECT_EQ(host_.no_windows_count, 1);
