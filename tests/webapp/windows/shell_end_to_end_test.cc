@@ -48,6 +48,11 @@ class ShellEndToEnd : public testing::Test {
     setenv("VELMO_PAY_DOMAINS", "pay.localhost", /*overwrite=*/true);
     server_.Serve("/blank.html", {.body = "<!doctype html><title>blank</title>"});
     server_.Serve("/heard", {.body = "", .type = "text/plain"});
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker's tracer dies while it stops the sanitized shell at its end, which then
+    // ends with status 1. The runtime's leaks are checked by the tests that run it in-process.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", /*overwrite=*/true);
+#endif
   }
 
   ~ShellEndToEnd() override {
