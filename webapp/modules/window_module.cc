@@ -203,7 +203,9 @@ intptr_t WindowModuleImpl::OnWindowMessage(const Message& message, bool& handled
 }
 
 void WindowModuleImpl::OnWindowClose() {
-  if (!FetchModules()) return;
+  // Only the page's event needs the velmo module; the rest is the window's own bookkeeping.
+  FetchModules();
+  if (!run_info_) return;
   if (!opener_told_ && run_info_->openerWnd != WindowHandle::kNone) TellOpener(kPaymentChanged);
   owner()->GetHost().LogMemoryUse();
   // The page may end the browser here; what follows needs only the record.
