@@ -182,7 +182,7 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
   const auto keep_alive = shared_from_this();
   protocol::Header header{};
   header.type = type;
-  header.flags = protocol::kFlagWantsReply;
+  header.flags = protocol::kFlagWantsReply | (serving() ? protocol::kFlagNested : 0);
   header.id = next_request_++;
   header.page = page;
   header.document = document;

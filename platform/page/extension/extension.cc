@@ -201,15 +201,19 @@ gboolean RunDeliveries(gpointer) {
 }
 
 // A frame that is not the reply awaited. Requests are served at once; deliveries run at once too,
-// unless a call of the page is waiting, in which case they wait for it to return.
+// unless a call of the page is waiting, in which case they wait for it to return. A request that
+// is part of that call leaves them waiting: run before it, a delivery's handler would run inside
+// the handler of the one before, and its calls would reach the runtime first. Any other request
+// comes after them.
 void Take(protocol::Frame frame) {
   if (frame.header.type == protocol::kReply) return;  // Its waiter gave up.
-  if (!(frame.header.flags & protocol::kFlagWantsReply) && connection.call_depth > 0) {
+  const bool in_call = connection.call_depth > 0;
+  if (!(frame.header.flags & protocol::kFlagWantsReply) && in_call) {
     connection.deliveries.push_back(std::move(frame));
     ScheduleDeliveries();
     return;
   }
-  RunQueuedDeliveries();
+  if (!in_call || !(frame.header.flags & protocol::kFlagNested)) RunQueuedDeliveries();
   Answer(frame);
 }
 

@@ -48,6 +48,9 @@ enum DocumentStateValue : int { kStateParsed = 1, kStateLoaded = 2 };
 enum InvokeKindValue : int { kKindMethod = 0, kKindGet = 1, kKindPut = 2, kKindKeys = 3 };
 
 inline constexpr uint8_t kFlagWantsReply = 1;
+// On a request of the runtime's made while it serves a call of the page: the request is part of
+// that call, which waits on it, so it runs at once and what was delivered before still waits.
+inline constexpr uint8_t kFlagNested = 2;
 
 inline constexpr uint32_t kMaxBodyBytes = 16u << 20;
 inline constexpr uint32_t kMaxUrlBytes = 8u << 10;

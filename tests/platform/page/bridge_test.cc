@@ -134,6 +134,34 @@ TEST_F(PageTest, WhatTheRuntimeGivesDuringACallArrivesBeforeTheCallReturns) {
   EXPECT_THAT(reports[0], ElementsAre(Text(u"kept value")));
 }
 
+TEST_F(PageTest, DeliveriesRunInTheirOrderThoughTheFirstCallsBackAndIsAsked) {
+  RefPtr<Dispatch> kept;
+  std::vector<Variant> noted;
+  t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
+    kept = std::get<RefPtr<Dispatch>>(arguments[0]);
+    return kOk;
+  });
+  // Reading the argument's member asks the page while its call waits.
+  t->AddMethod(u"note", [&](Arguments arguments, Variant*) {
+    Variant text;
+    GetDispatchProperty(std::get<RefPtr<Dispatch>>(arguments[0]).get(), u"text", text);
+    noted.push_back(text);
+    return kOk;
+  });
+  Load("/order.html", Page(R"(
+    const t = window.external.t;
+    t.keep((x) => t.note({text: x}));
+    t.report('ready');
+  )"));
+  WaitForReports(1);
+  const Variant first[] = {u"first"};
+  const Variant second[] = {u"second"};
+  ASSERT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, first, nullptr), kOk);
+  ASSERT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, second, nullptr), kOk);
+  ASSERT_TRUE(WaitUntil([&] { return noted.size() == 2; }));
+  EXPECT_THAT(noted, ElementsAre(Text(u"first"), Text(u"second")));
+}
+
 TEST_F(PageTest, FramesOfOtherOriginsCallWithTheirOwnUrl) {
   Serve("/frame.html", Page("window.external.t.report(location.host);"));
   const std::string frame = server.GetUrl("/frame.html", "other.localhost");

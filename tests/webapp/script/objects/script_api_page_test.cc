@@ -104,7 +104,7 @@ TEST_F(ScriptApiPage, HostEventsReachTheSubscribedPage) {
   )");
   ASSERT_THAT(WaitForTitles(1), ElementsAre("ready"));
   page_.host().SendEvent(u"ShareRet", test::PacketBuffer::Of(7u, 1u));
-  EXPECT_THAT(WaitForTitles(3), testing::UnorderedElementsAre("ready", "1", "set 1"));
+  EXPECT_THAT(WaitForTitles(3), ElementsAre("ready", "1", "set 1"));
 }
 
 TEST_F(ScriptApiPage, MessagesGoBetweenTheOriginsOfOneBrowser) {
