@@ -8,6 +8,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/screen_visual.h"
 #include "platform/window/surface.h"
 
 namespace velmo::platform {
@@ -36,6 +37,7 @@ GtkWidget* NewChooser(const OpenFileOptions& options) {
       WideToUtf8(options.title).c_str(), owner ? owner->toplevel() : nullptr,
       GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
       nullptr);
+  UseScreenVisual(chooser);
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);

@@ -12,6 +12,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/native_shape.h"
+#include "platform/window/screen_visual.h"
 #include "platform/window/toolkit_event.h"
 
 namespace velmo::platform {
@@ -101,15 +102,15 @@ void Surface::CreateToplevel(const WindowOptions& options) {
   gtk_window_set_decorated(toplevel_, FALSE);
   gtk_window_set_resizable(toplevel_, options.resizable);
   gtk_window_set_role(toplevel_, options.class_name);
-  if (layered_) {
-    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(toplevel_));
-    GdkVisual* visual =
-        gdk_screen_is_composited(screen) ? gdk_screen_get_rgba_visual(screen) : nullptr;
-    if (visual) {
-      gtk_widget_set_visual(GTK_WIDGET(toplevel_), visual);
-    }
-    gtk_widget_set_app_paintable(GTK_WIDGET(toplevel_), TRUE);
+  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(toplevel_));
+  GdkVisual* blended =
+      layered_ && gdk_screen_is_composited(screen) ? gdk_screen_get_rgba_visual(screen) : nullptr;
+  if (blended) {
+    gtk_widget_set_visual(GTK_WIDGET(toplevel_), blended);
+  } else {
+    UseScreenVisual(GTK_WIDGET(toplevel_));
   }
+  if (layered_) gtk_widget_set_app_paintable(GTK_WIDGET(toplevel_), TRUE);
   if (const auto owner = Find<Surface>(options.parent); owner && owner->toplevel_) {
     gtk_window_set_transient_for(toplevel_, owner->toplevel_);
   }

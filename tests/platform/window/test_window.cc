@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <bit>
+
 #include "tests/support/child_process.h"
 
 namespace velmo::test {
@@ -49,6 +51,116 @@ uint32_t ScreenColourAt(Point point) {
   const uint32_t colour = uint32_t{bytes[0]} << 16 | uint32_t{bytes[1]} << 8 | bytes[2];
   g_object_unref(pixel);
   return colour;
+}
+
+namespace {
+
+// The fields of the file's header, each four bytes with the most significant first.
+enum XwdField {
+  kXwdHeaderSize = 0,
+  kXwdFormat = 2,
+  kXwdWidth = 4,
+  kXwdHeight = 5,
+  kXwdByteOrder = 7,
+  kXwdBytesPerLine = 12,
+  kXwdVisualClass = 13,
+  kXwdRedMask = 14,
+  kXwdGreenMask = 15,
+  kXwdBlueMask = 16,
+  kXwdColours = 19,
+  kXwdFieldCount = 25,
+};
+constexpr uint32_t kZPixmap = 2;
+constexpr uint32_t kDirectColour = 5;
+// A pixel value, then red, green and blue in 16 bits each, then flags and a pad byte.
+constexpr size_t kXwdColourSize = 12;
+constexpr int kChannelValues = 256;
+
+uint32_t ReadBigEndian(const std::string& bytes, size_t offset, size_t count = 4) {
+  uint32_t value = 0;
+  for (size_t index = 0; index < count; ++index) {
+    value = value << 8 | uint8_t(bytes[offset + index]);
+  }
+  return value;
+}
+
+// How each channel's values show. A picture put together from several visuals comes in a direct
+// colour visual of its own, whose colour map says it.
+struct Channels {
+  uint32_t masks[3];
+  uint8_t shown[3][kChannelValues];
+
+  uint32_t ColourOf(uint32_t pixel) const {
+    uint32_t colour = 0;
+    for (int index = 0; index < 3; ++index) {
+      const uint32_t value =
+          masks[index] ? (pixel & masks[index]) >> std::countr_zero(masks[index]) : 0;
+      colour = colour << 8 | shown[index][value % kChannelValues];
+    }
+    return colour;
+  }
+};
+
+Channels ReadChannels(const std::string& file, size_t colours_at, size_t colours, bool direct) {
+  Channels channels{};
+  for (int index = 0; index < 3; ++index) {
+    channels.masks[index] = ReadBigEndian(file, (kXwdRedMask + index) * 4);
+    for (int value = 0; value < kChannelValues; ++value) {
+      channels.shown[index][value] = uint8_t(value);
+    }
+  }
+  for (size_t entry = 0; direct && entry < colours; ++entry) {
+    const size_t at = colours_at + entry * kXwdColourSize;
+    const uint32_t pixel = ReadBigEndian(file, at);
+    for (int index = 0; index < 3; ++index) {
+      const uint32_t mask = channels.masks[index];
+      if (!mask) continue;
+      const uint32_t value = (pixel & mask) >> std::countr_zero(mask);
+      channels.shown[index][value % kChannelValues] =
+          uint8_t(ReadBigEndian(file, at + 4 + index * 2, 1));
+    }
+  }
+  return channels;
+}
+
+}  // namespace
+
+ScreenShot::ScreenShot() {
+  const std::string file = RunTool({"xwd", "-root", "-silent"});
+  if (file.size() < kXwdFieldCount * 4) return;
+  const auto field = [&](XwdField which) { return ReadBigEndian(file, which * 4); };
+  const Size size{int(field(kXwdWidth)), int(field(kXwdHeight))};
+  const size_t line = field(kXwdBytesPerLine);
+  const size_t colours_at = field(kXwdHeaderSize);
+  const size_t start = colours_at + field(kXwdColours) * kXwdColourSize;
+  // Four bytes a pixel, whatever depth the header gives.
+  if (field(kXwdFormat) != kZPixmap || size.width <= 0 || line < size_t(size.width) * 4 ||
+      file.size() < start + line * size.height) {
+    return;
+  }
+  const Channels channels =
+      ReadChannels(file, colours_at, field(kXwdColours), field(kXwdVisualClass) == kDirectColour);
+  const bool big_endian = field(kXwdByteOrder) != 0;
+  pixels_.reserve(size_t(size.width) * size.height);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const size_t at = start + y * line + x * 4;
+      uint32_t pixel = 0;
+      for (int index = 0; index < 4; ++index) {
+        const uint32_t byte = uint8_t(file[at + index]);
+        pixel |= byte << (big_endian ? 24 - 8 * index : 8 * index);
+      }
+      pixels_.push_back(channels.ColourOf(pixel));
+    }
+  }
+  size_ = size;
+}
+
+uint32_t ScreenShot::ColourAt(Point point) const {
+  if (point.x < 0 || point.y < 0 || point.x >= size_.width || point.y >= size_.height) {
+    return 0xFFFFFFFF;
+  }
+  return pixels_[size_t(point.y) * size_.width + point.x];
 }
 
 void MovePointer(Point screen) {

@@ -37,6 +37,21 @@ class TestWindow : public platform::Window {
 // The colour of a pixel on the screen, 0xRRGGBB.
 uint32_t ScreenColourAt(platform::Point point);
 
+// A picture of the whole screen as xwd takes it: a screen with windows of more than one visual is
+// put together visual by visual, from the windows themselves, so it shows what a user's screenshot
+// shows. Empty when it could not be taken.
+class ScreenShot {
+ public:
+  ScreenShot();
+  bool empty() const { return pixels_.empty(); }
+  // 0xRRGGBB; 0xFFFFFFFF outside the picture.
+  uint32_t ColourAt(platform::Point point) const;
+
+ private:
+  platform::Size size_;
+  std::vector<uint32_t> pixels_;
+};
+
 // Real input through the display server; each returns once the server has it.
 void MovePointer(platform::Point screen);
 void PressButton();

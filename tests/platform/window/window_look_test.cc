@@ -59,6 +59,34 @@ TEST(WindowLook, CutOutsShowWhatLiesBehind) {
   EXPECT_TRUE(ShowsColour(corner, kRed));
 }
 
+// Screenshot tools picture a screen visual by visual, and take a window that lies within another of
+// its visual for a part of that one; so a window over another of this process came out black.
+TEST(WindowLook, AWindowInFrontShowsOnAPictureOfTheScreen) {
+  struct Case {
+    const char* name;
+    WindowKind kind;
+    bool owned;
+  };
+  Scene scene;
+  for (const Case& each :
+       {Case{"owned", WindowKind::kTopLevel, true}, Case{"alone", WindowKind::kTopLevel, false},
+        Case{"pop-up", WindowKind::kPopup, true}}) {
+    SCOPED_TRACE(each.name);
+    TestWindow window({.kind = each.kind,
+                       .parent = each.owned ? scene.behind.handle() : WindowHandle::kNone,
+                       .rect = kPlace,
+                       .visible = true});
+    window.PaintIn(kRed);
+    const Point middle{kPlace.left + 100, kPlace.top + 100};
+    ASSERT_TRUE(ShowsColour(middle, kRed));
+
+    const test::ScreenShot shot;
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot.ColourAt(middle), kRed);
+    EXPECT_EQ(shot.ColourAt({kBehind.left + 10, kBehind.top + 10}), kBlue);
+  }
+}
+
 // Opaque red in the middle, green at a quarter's opacity along the left edge.
 std::optional<intptr_t> PaintTip(const Message& message) {
   if (message.id != kMsgPaint) return std::nullopt;
