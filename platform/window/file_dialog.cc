@@ -8,6 +8,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/screen_visual.h"
 #include "platform/window/surface.h"
 
@@ -52,7 +53,11 @@ GtkWidget* NewChooser(const OpenFileOptions& options) {
   return chooser;
 }
 
-void OnResponse(GtkDialog*, int response, void* data) { *static_cast<int*>(data) = response; }
+// The loop below looks at the answer only once a message comes, so the answer brings one.
+void OnResponse(GtkDialog*, int response, void* data) {
+  *static_cast<int*>(data) = response;
+  MessageQueue::Get().Push({.id = kMsgNull});
+}
 
 std::vector<std::u16string> ChosenFiles(GtkWidget* chooser) {
   std::vector<std::u16string> files;

@@ -1,30 +1,18 @@
 #include "webapp/wallpaper/wallpaper_dialogs.h"
 
 #include "platform/window/file_dialog.h"
-#include "platform/window/message_loop.h"
-#include "platform/window/window.h"
 #include "webapp/ui/message_box.h"
 
 namespace velmo {
 namespace {
 
-// The chooser's loop looks at its answer only when a message is queued, and the answer queues none;
-// a timer on the owner keeps the loop looking. It can go when the chooser wakes its loop itself.
-constexpr uintptr_t kWakeTimerId = 0x57A11;
-constexpr uint32_t kWakePeriodMs = 100;
-
 class SkinnedWallpaperDialogs final : public WallpaperDialogs {
  public:
   std::vector<std::u16string> ChoosePictures(platform::WindowHandle owner) override {
-    const bool wake = platform::IsWindow(owner);
-    if (wake) platform::SetTimer(owner, kWakeTimerId, kWakePeriodMs);
-    std::vector<std::u16string> files =
-        platform::ChooseFilesToOpen({.owner = owner,
-                                     .title = u"请选择要打开的图片",
-                                     .filter_name = u"所有图片(*.jpg;*.png;*.bmp)",
-                                     .patterns = {u"*.jpg", u"*.png", u"*.bmp"}});
-    if (wake && platform::IsWindow(owner)) platform::KillTimer(owner, kWakeTimerId);
-    return files;
+    return platform::ChooseFilesToOpen({.owner = owner,
+                                        .title = u"请选择要打开的图片",
+                                        .filter_name = u"所有图片(*.jpg;*.png;*.bmp)",
+                                        .patterns = {u"*.jpg", u"*.png", u"*.bmp"}});
   }
 
   Answer ShowMessage(platform::WindowHandle owner, Buttons buttons, std::u16string_view title,

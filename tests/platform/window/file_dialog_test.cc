@@ -4,10 +4,14 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "platform/window/message_loop.h"
 #include "tests/platform/window/test_window.h"
+#include "tests/support/child_process.h"
 #include "tests/support/private_home.h"
 #include "tests/support/wait.h"
 
@@ -16,7 +20,11 @@ namespace {
 
 using test::TestWindow;
 
-// Acts on the chooser from inside its loop, once it is on the screen and has the keyboard.
+constexpr guint kRescueSeconds = 10;
+
+// Acts on the chooser from inside its loop, once it is on the screen and has the keyboard. Then it
+// leaves the loop alone, so that nothing but the chooser's answer wakes it, unless the loop is
+// still running long after.
 class WhenChooserIsUp {
  public:
   explicit WhenChooserIsUp(std::function<void(GtkWidget*)> act)
@@ -28,6 +36,11 @@ class WhenChooserIsUp {
         act_(std::move(act)) {
     SetTimer(ticker_.handle(), 1, 10);
   }
+  ~WhenChooserIsUp() {
+    if (rescue_) g_source_remove(rescue_);
+  }
+
+  bool had_to_wake_the_loop() const { return rescued_; }
 
  private:
   void Look() {
@@ -36,15 +49,27 @@ class WhenChooserIsUp {
       auto* window = GTK_WINDOW(each->data);
       if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_window_is_active(window)) {
         done_ = true;
+        KillTimer(ticker_.handle(), 1);
+        rescue_ = g_timeout_add_seconds(kRescueSeconds, Rescue, this);
         act_(GTK_WIDGET(window));
       }
     }
     g_list_free(windows);
   }
 
+  static gboolean Rescue(void* data) {
+    auto* self = static_cast<WhenChooserIsUp*>(data);
+    self->rescue_ = 0;
+    self->rescued_ = true;
+    PostMessage(self->ticker_.handle(), kMsgNull);
+    return G_SOURCE_REMOVE;
+  }
+
   TestWindow ticker_;
   std::function<void(GtkWidget*)> act_;
   bool done_ = false;
+  guint rescue_ = 0;
+  bool rescued_ = false;
 };
 
 bool FilterTakes(GtkWidget* chooser, const char* name) {
@@ -61,6 +86,7 @@ TEST(FileDialog, GivesTheFileThatTheUserChose) {
   bool owner_was_disabled = false;
   bool filter_ignores_case = false;
   bool filter_drops_others = false;
+  std::unique_ptr<test::ChildProcess> clicker;
   WhenChooserIsUp type_the_path([&](GtkWidget* chooser) {
     owner_was_disabled = !IsWindowEnabled(owner.handle());
     filter_ignores_case = FilterTakes(chooser, "Sea.JPG") && FilterTakes(chooser, "b.jpg");
@@ -74,13 +100,17 @@ TEST(FileDialog, GivesTheFileThatTheUserChose) {
     gdk_window_get_origin(gtk_widget_get_window(open), &x, &y);
     GtkAllocation button;
     gtk_widget_get_allocation(open, &button);
-    test::ClickAt({x + button.x + button.width / 2, y + button.y + button.height / 2});
+    // The click comes once the loop is waiting again, as a user's would.
+    clicker = std::make_unique<test::ChildProcess>(std::vector<std::string>{
+        "xdotool", "mousemove", "--sync", std::to_string(x + button.x + button.width / 2),
+        std::to_string(y + button.y + button.height / 2), "click", "1"});
   });
 
   const auto files = ChooseFilesToOpen({.owner = owner.handle(),
                                         .title = u"Pictures",
                                         .filter_name = u"Pictures",
                                         .patterns = {u"*.jpg", u"*.png"}});
+  EXPECT_FALSE(type_the_path.had_to_wake_the_loop());
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(ToNativePath(files[0]), picture.string());
   EXPECT_TRUE(owner_was_disabled);
