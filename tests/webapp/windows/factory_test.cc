@@ -125,5 +125,16 @@ TEST_F(Factory, ThePreloadWindowLoadsItsPagesAndEndsTheLoop) {
   EXPECT_EQ(RequestsFor("/preload.html").size(), 1u);
 }
 
+TEST_F(Factory, AStoreRelaunchShowsThePageTheNewLaunchAsksFor) {
+  server_.Serve("/appstore", {.body = "<!doctype html><title>store</title>"});
+  AddApp({.id = kAppStoreId});
+  ASSERT_TRUE(Run(kAppStoreId, u"velmo_appid=7"));
+  ASSERT_TRUE(test::WaitUntil([&] { return RequestsFor("/appstore").size() == 1; }));
+  EXPECT_THAT(RequestsFor("/appstore")[0].query, testing::HasSubstr("&velmo_appid=7&clienttoken="));
+  EXPECT_FALSE(Run(kAppStoreId, u"velmo_appstoreparam=games"));
+  ASSERT_TRUE(test::WaitUntil([&] { return RequestsFor("/appstore").size() == 2; }));
+  EXPECT_THAT(RequestsFor("/appstore")[1].query, testing::HasSubstr("&mp=games&clienttoken="));
+}
+
 }  // namespace
 }  // namespace velmo
