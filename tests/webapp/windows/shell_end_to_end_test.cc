@@ -191,12 +191,15 @@ class ShellEndToEnd : public testing::Test {
 };
 
 TEST_F(ShellEndToEnd, AnAppHearsThePlatformTakesKeysAndEndsWithTheShell) {
-  Start({}, "pushParam=hello");
+  Start({.extra_script = "velmo.addEvent(key, {eventName: 'system.shareApp'});"
+                         "velmo.system.shareApp(key, {title: 'Probe', content: 'hello'});"},
+        "pushParam=hello");
   ASSERT_TRUE(WaitToHear("200002001:ready")) << shell_->GetErrors();
   const std::vector<test::Request> blank = server_.GetRequests("/blank.html");
   ASSERT_EQ(blank.size(), 1u);
   EXPECT_TRUE(WaitToHear("200002001:push=hello"));
   EXPECT_TRUE(WaitToHear(std::string("200002001:id=") + kVelmoId));
+  EXPECT_TRUE(WaitToHear("200002001:system.shareApp"));
 
   Tell("run 200002001 pushParam=again");
   EXPECT_TRUE(WaitToHear("200002001:push=again"));
