@@ -186,18 +186,22 @@ TEST_F(PageTest, AWatchOfTheAppFrameHearsWhenAScriptGivesThePageItsFrame) {
   Load("/no-frame.html", Page("window.external.t.report('top loaded');"));
   WaitForReports(1);
   ASSERT_FALSE(view->IsAppFrameReady());
-  // Each call watches again until the answer has changed, as a probe that sleeps would.
+  // Each call watches again, as a probe that sleeps would, so the last answer it heard is the
+  // one that holds: the frame's empty first document and then its own document change it.
   std::vector<bool> answers;
   std::function<void()> watch = [&] {
     answers.push_back(view->IsAppFrameReady());
-    if (!answers.back()) view->WatchAppFrame(watch);
+    view->WatchAppFrame(watch);
   };
   ASSERT_TRUE(view->WatchAppFrame(watch));
   ASSERT_TRUE(view->RunScript(
       u"document.body.appendChild(document.createElement('iframe')).src = '/app.html';"));
   WaitForReports(2);
-  ASSERT_TRUE(WaitUntil([&] { return !answers.empty() && answers.back(); }));
-  EXPECT_TRUE(view->IsAppFrameReady());
+  ASSERT_TRUE(WaitUntil([&] {
+    return view->IsAppFrameReady() && view->GetAppFrameUrl() == server.GetWideUrl("/app.html");
+  }));
+  ASSERT_FALSE(answers.empty());
+  EXPECT_TRUE(answers.back());
   // A later watch replaces an earlier one.
   int calls = 0;
   ASSERT_TRUE(view->WatchAppFrame([&] { calls += 10; }));
