@@ -9,6 +9,7 @@
 #include "platform/page/bridge_server.h"
 #include "platform/page/engine_context.h"
 #include "platform/page/page_bridge.h"
+#include "platform/page/renderer_choice.h"
 
 namespace velmo::platform {
 namespace {
@@ -45,6 +46,7 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
 }
 
 WebKitWebContext* MakeWebContext() {
+  ChoosePageRenderer();
   const std::string data = MakeFolder(g_get_user_data_dir(), "pages");
   const std::string cache = MakeFolder(g_get_user_cache_dir(), "pages");
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
