@@ -42,7 +42,8 @@ constexpr auto kIdleSample = std::chrono::seconds(5);
 
 // The same page for every contender. It reports its first script at once, and the cost of a call
 // once it has loaded: a call of the runtime's script API where there is one, else one awaited round
-// trip through the engine's own message handler.
+// trip through the engine's own message handler. In the runtime it takes the loading picture away
+// once loaded, as apps do, since the frame would otherwise animate it for 15 s by design.
 constexpr char kPage[] = R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>Bench</title>
 <script>fetch('/first-script');</script></head>
@@ -67,7 +68,15 @@ async function measure() {
   }
   fetch('/result?call_us=' + microseconds);
 }
-window.addEventListener('load', () => setTimeout(measure, 300));
+window.addEventListener('load', () => {
+  // As an app does once it has loaded: the runtime shows its loading picture until then.
+  const velmo = window.external && window.external.velmo;
+  if (velmo) {
+    const token = Number(new URLSearchParams(location.search).get('clienttoken'));
+    velmo.window.removeLoading(velmo.system.getKey({clientToken: token}).key);
+  }
+  setTimeout(measure, 300);
+});
 </script></body></html>
 )";
 
