@@ -86,7 +86,7 @@ class Surface : public WindowNode {
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, void* data);
   static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, void* data);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, void* data);
-  static void OnActiveChanged(GObject* object, GParamSpec* spec, void* data);
+  static void OnActiveChanged(GObject* object, GParamSpec* property, void* data);
   static void OnFocusWidget(GtkWindow* window, GtkWidget* widget, void* data);
 
   void CreateToplevel(const WindowOptions& options);
