@@ -28,19 +28,9 @@ void AuthorizeWnd::DoModal(WindowHandle owner) {
 }
 
 void AuthorizeWnd::SetupFrame(RunInfo& run) {
-  run.width = kPageWidth;
-  run.height = kPageHeight;
-  run.appInfo->showMaxButton = false;
-  run.appInfo->showMinButton = false;
-  VLWebAppWinIMP& frame = this->frame();
-  frame.SetPageSize(kPageWidth, kPageHeight);
-  frame.ShowMaxButton(false);
-  frame.ShowMinButton(false);
-  frame.SetFixedSize(true);
-  frame.SetSimpleFrame(true);
-  frame.SetTitle(u"使用Kix帐号登录");
-  frame.SetSmallIcon(GetResPath(u"Velmoicon\\icon_16X16.png"));
-  frame.SetBigIcon(GetResPath(u"Velmoicon\\icon_32X32.png"));
+  SetupDialogFrame(run, kPageWidth, kPageHeight, u"使用Kix帐号登录");
+  frame().SetSmallIcon(GetResPath(u"Velmoicon\\icon_16X16.png"));
+  frame().SetBigIcon(GetResPath(u"Velmoicon\\icon_32X32.png"));
   if (IVLBrowser* browser = current_browser()) browser->SetScrollBars(false);
 }
 

@@ -30,17 +30,7 @@ void MarkAppWin::DoModal(WindowHandle owner) {
 }
 
 void MarkAppWin::SetupFrame(RunInfo& run) {
-  run.width = kPageWidth;
-  run.height = kPageHeight;
-  run.appInfo->showMaxButton = false;
-  run.appInfo->showMinButton = false;
-  VLWebAppWinIMP& frame = this->frame();
-  frame.SetPageSize(kPageWidth, kPageHeight);
-  frame.ShowMaxButton(false);
-  frame.ShowMinButton(false);
-  frame.SetFixedSize(true);
-  frame.SetSimpleFrame(true);
-  frame.SetTitle(u"评分");
+  SetupDialogFrame(run, kPageWidth, kPageHeight, u"评分");
 }
 
 }  // namespace velmo

@@ -46,17 +46,7 @@ void PayWnd::OnBrowserCreated(IVLBrowser& browser) {
 }
 
 void PayWnd::SetupFrame(RunInfo& run) {
-  run.width = kPageWidth;
-  run.height = kPageHeight;
-  run.appInfo->showMaxButton = false;
-  run.appInfo->showMinButton = false;
-  VLWebAppWinIMP& frame = this->frame();
-  frame.SetPageSize(kPageWidth, kPageHeight);
-  frame.ShowMaxButton(false);
-  frame.ShowMinButton(false);
-  frame.SetFixedSize(true);
-  frame.SetSimpleFrame(true);
-  frame.SetTitle(u"Velmo支付中心");
+  SetupDialogFrame(run, kPageWidth, kPageHeight, u"Velmo支付中心");
   if (IVLBrowser* browser = current_browser()) browser->SetScrollBars(false);
 }
 

@@ -18,8 +18,8 @@
 #include "webapp/interfaces/velmo_module.h"
 #include "webapp/modules/browser_service_impl.h"
 #include "webapp/modules/extern_url_mgr.h"
-#include "webapp/script/result_json.h"
 #include "webapp/script/objects/web_external.h"
+#include "webapp/script/result_json.h"
 #include "webapp/ui/webapp_win_imp.h"
 #include "webapp/windows/authorize_wnd.h"
 #include "webapp/windows/pay_wnd.h"
@@ -292,6 +292,20 @@ IPerformAgent& WebAppWndBase::GetPerformAgent() { return MonitorMgr::Instance();
 
 void WebAppWndBase::LogMemoryUse() {
   if (run_info_) PerfUtil::PerfLog::Instance().CallLogAppMenInfo(run_info_->appId);
+}
+
+void WebAppWndBase::SetupDialogFrame(RunInfo& run, int page_width, int page_height,
+                                     std::u16string_view title) {
+  run.width = page_width;
+  run.height = page_height;
+  run.appInfo->showMaxButton = false;
+  run.appInfo->showMinButton = false;
+  frame_->SetPageSize(page_width, page_height);
+  frame_->ShowMaxButton(false);
+  frame_->ShowMinButton(false);
+  frame_->SetFixedSize(true);
+  frame_->SetSimpleFrame(true);
+  frame_->SetTitle(title);
 }
 
 }  // namespace velmo

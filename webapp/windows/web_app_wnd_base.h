@@ -107,6 +107,9 @@ class WebAppWndBase : public MessageObserverInterface,
   // Opens the URL in a new tab.
   bool NavigateInNewBrowser(std::u16string_view url, bool attach_events, bool with_registry);
   void StampStartTime();
+  // Sets up the frame of a small fixed dialog with a page of the given size and no maximise or
+  // minimise button, as the rating, payment and authorization windows have.
+  void SetupDialogFrame(RunInfo& run, int page_width, int page_height, std::u16string_view title);
   // Shows the frame over the owner and returns when it has closed, or the owner has gone.
   void RunModal(WindowHandle owner);
   // The blank page is loading, and the main page follows it by itself.
