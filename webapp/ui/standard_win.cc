@@ -185,25 +185,25 @@ bool CVLStandardWin::SetClientSize(int width, int height) {
 
 bool CVLStandardWin::ShowMaxButton(bool show) {
   show_max_ = show;
-  if (platform::IsWindow(handle())) CreateSysButtons();
+  if (platform::IsWindow(handle())) UpdateSysButtons();
   return true;
 }
 
 bool CVLStandardWin::ShowMinButton(bool show) {
   show_min_ = show;
-  if (platform::IsWindow(handle())) CreateSysButtons();
+  if (platform::IsWindow(handle())) UpdateSysButtons();
   return true;
 }
 
 bool CVLStandardWin::ShowTopmostButton(bool show) {
   show_topmost_ = show;
-  if (platform::IsWindow(handle())) CreateSysButtons();
+  if (platform::IsWindow(handle())) UpdateSysButtons();
   return true;
 }
 
 bool CVLStandardWin::ShowFullScreenButton(bool show) {
   show_full_screen_ = show;
-  if (platform::IsWindow(handle())) CreateSysButtons();
+  if (platform::IsWindow(handle())) UpdateSysButtons();
   return true;
 }
 
@@ -325,13 +325,7 @@ void CVLStandardWin::OnSize(const Message& message) {
   canvas_.SetFilter({.kind = platform::FilterKind::kAlpha});
   BuildCornerRegions();
   LayoutSysButtons();
-  if (close_button_) close_button_->SetRect(close_rect_);
-  if (max_button_) max_button_->SetRect(max_rect_);
-  if (min_button_) min_button_->SetRect(min_rect_);
-  if (full_screen_button_) full_screen_button_->SetRect(full_screen_rect_);
-  if (topmost_button_ && topmost_button_->parent() == handle()) {
-    topmost_button_->SetRect(topmost_rect_);
-  }
+  PlaceSysButtons();
   if (max_button_ && message.wparam == platform::kSizeMaximized) max_button_->SetChecked(1);
   if (max_button_ && message.wparam == platform::kSizeRestored && !full_screen_) {
     max_button_->SetChecked(0);
@@ -410,6 +404,32 @@ void CVLStandardWin::CreateSysButtons() {
   make(show_min_, min_button_, kIdMinimize, false, min_rect_);
   make(show_full_screen_, full_screen_button_, kIdFullScreen, false, full_screen_rect_);
   make(show_topmost_, topmost_button_, kIdTopmost, true, topmost_rect_);
+}
+
+void CVLStandardWin::UpdateSysButtons() {
+  CreateSysButtons();
+  PlaceSysButtons();
+  platform::InvalidateRect(handle(), {0, 0, client_rect_.width(), kCaptionHeight});
+}
+
+void CVLStandardWin::PlaceSysButtons() {
+  // A button taken away after creation stays, hidden and out of the way, so that the buttons left of
+  // it can move into its place without one drawn over another. A lent button is placed by its borrower.
+  struct Place {
+    VirtualButton* button;
+    bool shown;
+    const Rect& rect;
+  };
+  const Place places[] = {{close_button_.get(), show_close_, close_rect_},
+                          {max_button_.get(), show_max_, max_rect_},
+                          {min_button_.get(), show_min_, min_rect_},
+                          {full_screen_button_.get(), show_full_screen_, full_screen_rect_},
+                          {topmost_button_.get(), show_topmost_, topmost_rect_}};
+  for (const Place& place : places) {
+    if (!place.button || place.button->parent() != handle()) continue;
+    if (place.button->hidden() == place.shown) place.button->SetHidden(!place.shown);
+    place.button->SetRect(place.shown ? place.rect : Rect{});
+  }
 }
 
 void CVLStandardWin::OnPaint(const platform::PaintRequest& request) {

@@ -59,7 +59,8 @@ class CVLStandardWin : public platform::Window {
   bool SetClientSize(int width, int height);
   Size window_size() const { return window_size_; }
 
-  // Set before Create. On a window they add a missing button; they never take one away.
+  // Set before Create, where the maximise flag also decides whether the window can be maximised. On
+  // a window they add a missing button, or hide one that is no longer wanted.
   bool ShowMaxButton(bool show);
   bool ShowMinButton(bool show);
   bool ShowTopmostButton(bool show);
@@ -115,6 +116,8 @@ class CVLStandardWin : public platform::Window {
   void OnNcLButtonDblClk(Point screen);
   void LayoutSysButtons();
   void CreateSysButtons();
+  void UpdateSysButtons();
+  void PlaceSysButtons();
 
  private:
   struct ModalLoop;

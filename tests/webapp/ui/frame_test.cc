@@ -141,6 +141,20 @@ TEST(SkinnedWindow, TakesItsSizeAndLaysOutItsButtons) {
   VLCtrlBase* untouched = &*button;
   EXPECT_TRUE(full.GetControl(4242, &untouched));
   EXPECT_EQ(untouched, button);
+
+  // Taken away on the open window, the maximise button leaves its place to the minimise button.
+  full.ShowMaxButton(false);
+  VLCtrlBase* maximise = nullptr;
+  VLCtrlBase* minimise = nullptr;
+  ASSERT_TRUE(full.GetControl(kIdMaximize, &maximise));
+  ASSERT_TRUE(full.GetControl(kIdMinimize, &minimise));
+  EXPECT_TRUE(maximise->hidden());
+  EXPECT_TRUE(maximise->rect().IsEmpty());
+  EXPECT_EQ(minimise->rect(), (Rect{538, 4, 562, 28}));
+  full.ShowMaxButton(true);
+  EXPECT_FALSE(maximise->hidden());
+  EXPECT_EQ(maximise->rect(), (Rect{538, 4, 562, 28}));
+  EXPECT_EQ(minimise->rect(), (Rect{505, 4, 529, 28}));
 }
 
 TEST(SkinnedWindow, HitTestingGivesBordersCaptionAndButtons) {
@@ -409,6 +423,57 @@ TEST_F(FrameTest, TheFailurePanelRetriesThroughItsButton) {
   test::DispatchQueuedMessages();
   EXPECT_FALSE(Told(kMsgRetry));
   EXPECT_FALSE(Told(kMsgRefresh));
+}
+
+TEST_F(FrameTest, CommandsReportTheirCodesAndOfflineSharingOnlyAsks) {
+  OpenFrame(false);
+  AddPage(0, 0x3366CC);
+  // Commands whose action leaves the frame as it is; 1012 is in the range but has no code.
+  const std::pair<uint32_t, std::u16string_view> commands[] = {
+      {1010, u"0x8001dfd"}, {1011, u"0x8001dfc"}, {1017, u"0x8001dfb"}, {1022, u"0x8001df9"},
+      {1024, u"0x8001df8"}, {1025, u"0x8001dfa"}, {1012, u""}};
+  for (const auto& [id, code] : commands) {
+    observer_.app_messages.clear();
+    observer_.report_codes.clear();
+    platform::PostMessage(frame_->handle(), kMsgCommand, id);
+    test::DispatchQueuedMessages();
+    EXPECT_EQ(observer_.report_codes.empty() ? u"" : observer_.report_codes.front(), code) << id;
+    EXPECT_TRUE(Told(kMsgCommand)) << id;
+  }
+
+  platform::PostMessage(frame_->handle(), kMsgOnlineState, 0);
+  for (uint32_t id : {kIdShare, kIdRate}) {
+    observer_.app_messages.clear();
+    observer_.report_codes.clear();
+    platform::PostMessage(frame_->handle(), kMsgCommand, id);
+    test::DispatchQueuedMessages();
+    EXPECT_TRUE(observer_.report_codes.empty()) << id;
+    EXPECT_TRUE(Told(kMsgOfflineAction)) << id;
+    EXPECT_FALSE(Told(kMsgCommand) || Told(kMsgShare) || Told(kMsgRate)) << id;
+  }
+}
+
+TEST_F(FrameTest, TheLoadingTextShowsBesideTheAnimationOnlyWithoutABottomBar) {
+  for (const bool bottom_bar : {true, false}) {
+    frame_.reset();
+    pages_.clear();
+    frame_ = std::make_unique<VLWebAppWinIMP>();
+    frame_->SetMessageObserver(&observer_);
+    if (!bottom_bar) frame_->SetSimpleFrame(false);
+    frame_->SetLoadingText(u"正在打开壁纸库");
+    frame_->SetClientSize(796, 568);
+    ASSERT_NE(frame_->Create(WindowHandle::kNone), WindowHandle::kNone);
+    frame_->ShowAndActivate();
+    AddPage(0, 0x3366CC);
+    const LoadingCtrl* loading = frame_->page_loading(0);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->text().empty(), bottom_bar);
+    if (bottom_bar) continue;
+    // Right of the frame, 5 px after it, and within the page.
+    EXPECT_EQ(loading->text_rect().left, loading->frame_rect().right + 5);
+    EXPECT_TRUE(frame_->page_rect().Contains(Centre(loading->text_rect())));
+    Screenshot("loading-text", frame_->handle());
+  }
 }
 
 TEST_F(FrameTest, TheFeedbackMenuOpensAndItsItemReachesTheAppWindow) {
