@@ -64,6 +64,9 @@ class VLWebAppWinIMP : public CVLStandardWin {
   void SetSafetyTipText(std::u16string_view text);
   // No feedback, bottom bar or navigation buttons; optionally no start picture.
   void SetSimpleFrame(bool no_start_picture);
+  // For the frame's set-up, before it is created.
+  void ShowFeedbackButton(bool show) { has_feedback_ = show; }
+  void ShowBottomBar(bool show) { has_bottom_bar_ = show; }
   // A frame that works offline shows no failure panel for being offline.
   void SetWorksOffline(bool works_offline) { works_offline_ = works_offline; }
   bool works_offline() const { return works_offline_; }

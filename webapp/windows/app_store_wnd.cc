@@ -27,6 +27,7 @@ void AppStoreWnd::SetupFrame(const RunInfo& run) {
   const AppInfoRecord& info = *run.appInfo;
   VLWebAppWinIMP& frame = this->frame();
   frame.SetSimpleFrame(true);
+  frame.ShowFeedbackButton(true);
   frame.SetPageSize(kPageWidth, kPageHeight);
   frame.SetFixedSize(true);
   frame.ShowMaxButton(info.showMaxButton);

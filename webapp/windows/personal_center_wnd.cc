@@ -43,9 +43,11 @@ bool PersonalCenterWnd::RefreshAppInfo(RunInfo& run) {
 
 void PersonalCenterWnd::SetupFrame() {
   VLWebAppWinIMP& frame = this->frame();
+  frame.ShowBottomBar(false);
   frame.SetPageSize(kPageWidth, kPageHeight);
   frame.SetFixedSize(true);
   frame.EnableTabs(true);
+  frame.ShowFeedbackButton(true);
   frame.SetLoadingText(u"正在打开个人中心");
   frame.SetTitle(kTitle);
   frame.SetSmallIcon(GetResPath(u"personalcenter\\smallicon.png"));
