@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/window/message_loop.h"
+#include "tests/support/wait.h"
+#include "tests/system/process_census.h"
+#include "tests/webapp/windows/app_window_fixture.h"
+#include "webapp/common/window_messages.h"
+#include "webapp/windows/web_app_factory.h"
+#include "webapp/windows/web_app_wnd_base.h"
+
+namespace velmo {
+namespace {
+
+using test::Census;
+using test::TakeCensus;
+
+constexpr uint32_t kStaying = 200002001;
+constexpr uint32_t kCycling = 200002002;
+constexpr int kCycles = 50;
+constexpr int kHalf = kCycles / 2;
+
+// The first half fills the caches that the toolkit and the engine keep, and grows by some
+// megabytes. The second may still grow by what a heap keeps in its gaps, but by less than a cycle
+// that lost 80 KB of heap, or 640 KB of pages, would add.
+constexpr long kSecondHalfHeapSlack = 2 << 20;
+constexpr long kSecondHalfResidentSlack = 16 << 20;
+
+// Each cycle must give back its descriptors and processes, however soon the engine ends its own.
+constexpr std::chrono::seconds kSettleTime(15);
+
+class ResourceLevels : public test::AppWindowTest {
+ protected:
+  // The port of the test server, whose side of the engine's connections the census leaves out.
+  uint16_t ServerPort() const {
+    const std::string url = server_.GetUrl("");
+    return static_cast<uint16_t>(std::stoi(url.substr(url.rfind(':') + 1)));
+  }
+
+  Census Take() const { return TakeCensus(ServerPort()); }
+
+  void SetUp() override {
+    AddApp({.id = kStaying});
+    ASSERT_TRUE(Run(kStaying));
+    ASSERT_TRUE(WaitToHearTimes("200002001:ready", 1));
+  }
+
+  [[nodiscard]] bool WaitToHearTimes(const std::string& what, long times) {
+    return test::WaitUntil([&] { return std::ranges::count(Heard(), what) >= times; });
+  }
+
+  // Descriptors and processes are back to the first census's; they end a little after their
+  // windows do. The engine may keep the web process of a closed window aside, to give to the next
+  // window of that site, and with it the process's sandbox and bus proxy and its descriptors here.
+  [[nodiscard]] bool WaitForLevel(const Census& base) {
+    constexpr size_t kProcessesPerWebProcess = 6;
+    constexpr size_t kDescriptorsPerWebProcess = 8;
+    return test::WaitUntil(
+        [&] {
+          const Census now = Take();
+          if (now.web_processes > base.web_processes + 1) return false;
+          const size_t kept = now.web_processes - std::min(now.web_processes, base.web_processes);
+          return now.descriptors <= base.descriptors + kept * kDescriptorsPerWebProcess &&
+                 now.descendants <= base.descendants + kept * kProcessesPerWebProcess;
+        },
+        kSettleTime);
+  }
+
+  // Runs the cycle kCycles times, checking after each that nothing is left, and that the memory
+  // levels off over the second half.
+  void Measure(const std::function<void(int)>& cycle) {
+    const Census base = Take();
+    const std::string base_descriptors = test::DescribeDescriptors();
+    const std::string base_descendants = test::DescribeDescendants();
+    std::vector<Census> marks = {base};
+    for (int i = 0; i < kCycles; ++i) {
+      ASSERT_NO_FATAL_FAILURE(cycle(i)) << "cycle " << i;
+      ASSERT_TRUE(WaitForLevel(base)) << "after cycle " << i << ": " << Take().ToString()
+                                      << "; before: " << base.ToString() << "\nnow open:\n"
+                                      << test::DescribeDescriptors() << "before:\n"
+                                      << base_descriptors << "processes now:\n"
+                                      << test::DescribeDescendants() << "before:\n"
+                                      << base_descendants;
+      if ((i + 1) % kHalf == 0) marks.push_back(Take());
+    }
+    for (const Census& mark : marks) std::fprintf(stderr, "census: %s\n", mark.ToString().c_str());
+    const auto growth = [&](size_t Census::*figure, int half) {
+      return static_cast<long>(marks[half + 1].*figure) - static_cast<long>(marks[half].*figure);
+    };
+    const long first_heap = growth(&Census::heap_bytes, 0);
+    const long second_heap = growth(&Census::heap_bytes, 1);
+    EXPECT_LE(second_heap, kSecondHalfHeapSlack)
+        << "heap growth, first half " << first_heap << ", second " << second_heap;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizer, freed memory stays resident in its quarantine.
+    const long first_resident = growth(&Census::resident_bytes, 0);
+    const long second_resident = growth(&Census::resident_bytes, 1);
+    EXPECT_LE(second_resident, kSecondHalfResidentSlack)
+        << "resident growth, first half " << first_resident << ", second " << second_resident;
+#endif
+  }
+
+  // The window that stayed still hears the shell.
+  void ExpectStayingWindowWorks() {
+    host_.SendEvent(u"NetDisconnect");
+    EXPECT_TRUE(WaitToHear("200002001:system.netDisconnect"));
+  }
+};
+
+TEST_F(ResourceLevels, WindowsOpenedAndClosedBesideOneThatStaysGiveEverythingBack) {
+  AddApp({.id = kCycling});
+  Measure([&](int i) {
+    ASSERT_TRUE(Run(kCycling));
+    ASSERT_TRUE(WaitToHearTimes("200002002:ready", i + 1));
+    platform::PostMessage(FindWindow(kCycling)->frame_window(), platform::kMsgClose);
+    ASSERT_TRUE(test::WaitUntil([&] { return FindWindow(kCycling) == nullptr; }));
+  });
+  ExpectStayingWindowWorks();
+}
+
+TEST_F(ResourceLevels, ReloadsGiveEverythingBack) {
+  Measure([&](int i) {
+    // As the page's own reload command does.
+    platform::PostMessage(FindWindow(kStaying)->frame_window(), kMsgScriptReload);
+    ASSERT_TRUE(WaitToHearTimes("200002001:ready", i + 2));
+  });
+  EXPECT_EQ(RequestsFor(PagePath(kStaying)).size(), size_t{kCycles} + 1);
+  ExpectStayingWindowWorks();
+}
+
+}  // namespace
+}  // namespace velmo
