@@ -223,6 +223,7 @@ void WallpaperStoreModuleImpl::SetStoreWallpaper(const Json& request) {
   download_.Cancel();
   cancelled_ = false;
   if (queued_ids_.empty()) return;
+  current_position_ = 0;
   current_id_ = queued_ids_.front();
   downloads_started_ = 0;
   percent_ = 0;
@@ -231,7 +232,7 @@ void WallpaperStoreModuleImpl::SetStoreWallpaper(const Json& request) {
   timer_running_ = true;
   platform::SetInterval(kProgressIntervalMs, OnProgressTimer, this, kProgressTimerId);
   if (settings_.imageType == kStill) {
-    StartPictureDownload(current_id_);
+    StartPictureDownload(0);
   } else {
     StartThumbnailDownload(current_id_);
   }
@@ -239,28 +240,29 @@ void WallpaperStoreModuleImpl::SetStoreWallpaper(const Json& request) {
 
 void WallpaperStoreModuleImpl::StartThumbnailDownload(uint32_t id) {
   const std::u16string thumbnail = GetStoreLocalThumbnail(id);
-  if (platform::FileExists(thumbnail)) return StartPictureDownload(id);
+  if (platform::FileExists(thumbnail)) return StartPictureDownload(0);
   download_.Cancel();
   SendStartEvent();
   downloaded_ = true;
   const bool started =
       download_.Download(GetStoreThumbnailUrl(id), thumbnail, [this](const HttpResponse& response) {
-        if (response.IsOk()) return StartPictureDownload(current_id_);
+        if (response.IsOk()) return StartPictureDownload(current_position_);
         platform::DeleteFile(GetStoreLocalThumbnail(current_id_));
         FailRun();
       });
   if (!started) FailRun();
 }
 
-void WallpaperStoreModuleImpl::StartPictureDownload(uint32_t id) {
+// Goes by position, since an id may come back later in the queue.
+void WallpaperStoreModuleImpl::StartPictureDownload(size_t position) {
   // The files already on disk are passed over.
   for (;;) {
-    if (queued_ids_.empty() || cancelled_) return;
+    if (position >= queued_ids_.size() || cancelled_) return;
     ++downloads_started_;
-    if (!platform::FileExists(GetStoreLocalFile(id, settings_.imageType))) break;
-    const std::optional<uint32_t> next = TakeNextQueuedId(id);
+    if (!platform::FileExists(GetStoreLocalFile(queued_ids_[position], settings_.imageType))) break;
+    const std::optional<size_t> next = TakeNextQueued(position);
     if (next) {
-      id = *next;
+      position = *next;
       continue;
     }
     if (downloaded_) {
@@ -273,12 +275,14 @@ void WallpaperStoreModuleImpl::StartPictureDownload(uint32_t id) {
     }
     return;
   }
-  current_id_ = id;
+  current_position_ = position;
+  current_id_ = queued_ids_[position];
   download_.Cancel();
   SendStartEvent();
   downloaded_ = true;
   const bool started = download_.Download(
-      GetStorePictureUrl(id, settings_.imageType), GetStoreLocalFile(id, settings_.imageType),
+      GetStorePictureUrl(current_id_, settings_.imageType),
+      GetStoreLocalFile(current_id_, settings_.imageType),
       [this](const HttpResponse& response) { OnPictureDownloaded(response); },
       [this](double received, double total) { SetProgress(total, received, 0, false); });
   if (!started) FailRun();
@@ -289,21 +293,20 @@ void WallpaperStoreModuleImpl::OnPictureDownloaded(const HttpResponse& response)
     platform::DeleteFile(GetStoreLocalFile(current_id_, settings_.imageType));
     return FailRun();
   }
-  if (const std::optional<uint32_t> next = TakeNextQueuedId(current_id_)) {
+  if (const std::optional<size_t> next = TakeNextQueued(current_position_)) {
     return StartPictureDownload(*next);
   }
   SetProgress(100, 100, 0, true);
 }
 
-std::optional<uint32_t> WallpaperStoreModuleImpl::TakeNextQueuedId(uint32_t id) {
-  if (cancelled_) return std::nullopt;
-  const auto found = std::ranges::find(queued_ids_, id);
-  if (found == queued_ids_.end() || found + 1 == queued_ids_.end()) return std::nullopt;
+std::optional<size_t> WallpaperStoreModuleImpl::TakeNextQueued(size_t position) {
+  if (cancelled_ || position + 1 >= queued_ids_.size()) return std::nullopt;
   // The first picture shows at once while the others come.
-  if (found == queued_ids_.begin()) {
-    SetDesktop({GetStoreLocalFile(id, settings_.imageType)}, settings_.time, settings_.repeatType);
+  if (position == 0) {
+    SetDesktop({GetStoreLocalFile(queued_ids_[0], settings_.imageType)}, settings_.time,
+               settings_.repeatType);
   }
-  return *(found + 1);
+  return position + 1;
 }
 
 bool WallpaperStoreModuleImpl::ApplyQueuedIds() {

@@ -97,9 +97,9 @@ class WallpaperStoreModuleImpl final : public IVLAPIPlugin {
   void SetLocalWallpaper(const platform::Json& request);
   void SetStoreWallpaper(const platform::Json& request);
   void StartThumbnailDownload(uint32_t id);
-  void StartPictureDownload(uint32_t id);
+  void StartPictureDownload(size_t position);
   void OnPictureDownloaded(const HttpResponse& response);
-  std::optional<uint32_t> TakeNextQueuedId(uint32_t id);
+  std::optional<size_t> TakeNextQueued(size_t position);
   bool ApplyQueuedIds();
   void SendStartEvent();
   void SetProgress(double total, double done, int32_t ret, bool complete);
@@ -115,6 +115,8 @@ class WallpaperStoreModuleImpl final : public IVLAPIPlugin {
   std::map<std::u16string, std::u16string, std::less<>> sequences_;
   std::vector<uint32_t> queued_ids_;
   uint32_t current_id_ = 0;
+  // Where the current id stands in the queue.
+  size_t current_position_ = 0;
   uint32_t downloads_started_ = 0;
   Settings settings_;
   // Those of the last run that succeeded, to go back to when one fails.

@@ -88,6 +88,22 @@ TEST_F(WallpaperDownloadsTest, DownloadsEveryIdThenSetsThemAll) {
   EXPECT_THAT(entries[0].Get("pics").GetItems(), SizeIs(3));
 }
 
+TEST_F(WallpaperDownloadsTest, QueuesAnIdThatComesBackAndCutsAnOverlongList) {
+  for (uint32_t id : {7u, 8u, 20u, 21u}) ServePicture(id);
+  Send(u"SetWallpaper", R"({"picType":0,"imageType":1,"id":7,"ids":"[7,8,7]"})");
+  ASSERT_TRUE(WaitForFinalEvent());
+  EXPECT_EQ(Progress().back(), std::pair(0, 100));
+  EXPECT_THAT(Backgrounds().back().paths, ElementsAre(Downloaded(7), Downloaded(8), Downloaded(7)));
+
+  std::string ids = "[";
+  for (int id = 20; id < 170; ++id) ids += std::to_string(id) + (id < 169 ? "," : "]");
+  velmo.fired.clear();
+  Send(u"SetWallpaper", R"({"picType":0,"imageType":1,"id":20,"ids":")" + ids + R"("})");
+  ASSERT_TRUE(WaitForFinalEvent());
+  EXPECT_EQ(Progress().back(), std::pair(0, 100));
+  EXPECT_THAT(Backgrounds().back().paths, ElementsAre(Downloaded(20), Downloaded(21)));
+}
+
 TEST_F(WallpaperDownloadsTest, ReportsWhatAnOnlineUserApplied) {
   host.SetReply(u"GetLoginStatu", uint32_t{2});
   setenv("VELMO_APPSTORE_CGI_URL", "http://cgi.test", 1);
