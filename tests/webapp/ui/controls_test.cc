@@ -123,6 +123,54 @@ TEST(VirtualButton, AToggleReportsItsNewStateAndSwapsItsTooltip) {
   EXPECT_EQ(seconds, 0);
 }
 
+// The first and last columns of the canvas that anything was painted into between two rows.
+std::pair<int, int> InkedColumns(const CCanvas& canvas, int top, int bottom) {
+  int first = -1, last = -1;
+  for (int x = 0; x < canvas.GetSize().width; ++x) {
+    for (int y = top; y < bottom; ++y) {
+      const auto pixel = platform::GetCanvasPixel(canvas.handle(), {x, y});
+      if (!pixel || platform::AlphaOf(*pixel) == 0) continue;
+      if (first < 0) first = x;
+      last = x;
+      break;
+    }
+  }
+  return {first, last};
+}
+
+TEST(VirtualButton, PaintsItsTextCentredOrFromTheOffsetAndNothingWhileHidden) {
+  TestWindow owner(kMessageOnly);
+  const Font font = CreateDefaultUiFont();
+  const Rect bounds{20, 5, 180, 35};
+  struct Case {
+    int text_x_offset;
+    bool hidden;
+  };
+  for (const Case c : {Case{-1, false}, Case{4, false}, Case{4, true}}) {
+    VirtualButton button(3, owner.handle());
+    button.SetRect(bounds);
+    button.text = u"分享";
+    button.font = font;
+    button.text_x_offset = c.text_x_offset;
+    button.SetHidden(c.hidden);
+    CCanvas canvas;
+    ASSERT_TRUE(canvas.Create(200, 40));
+    button.Paint(&canvas);
+    const auto [first, last] = InkedColumns(canvas, bounds.top, bounds.bottom);
+    if (c.hidden) {
+      EXPECT_EQ(first, -1);
+      continue;
+    }
+    ASSERT_GE(first, 0) << c.text_x_offset;
+    if (c.text_x_offset == -1) {
+      EXPECT_NEAR(first - bounds.left, bounds.right - 1 - last, 2);
+    } else {
+      EXPECT_GE(first, bounds.left + c.text_x_offset);
+      EXPECT_LE(first, bounds.left + c.text_x_offset + 2);
+    }
+  }
+}
+
 TEST(UiHelpers, CentringAndFittedText) {
   Rect centred;
   CenterRectIn(centred, {0, 0, 101, 50}, 20, 20);
