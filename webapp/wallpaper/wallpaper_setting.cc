@@ -222,7 +222,12 @@ void WallpaperStoreModuleImpl::SetStoreWallpaper(const Json& request) {
   // The HTTP library leaves no partial file behind a cancelled download.
   download_.Cancel();
   cancelled_ = false;
-  if (queued_ids_.empty()) return;
+  if (queued_ids_.empty()) {
+    // The run that was cancelled has nothing more to report.
+    StopProgressTimer();
+    percent_ = 0;
+    return;
+  }
   current_position_ = 0;
   current_id_ = queued_ids_.front();
   downloads_started_ = 0;

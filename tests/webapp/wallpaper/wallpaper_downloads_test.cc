@@ -168,6 +168,18 @@ TEST_F(WallpaperDownloadsTest, CountsProgressOverAllIdsAndNeverSaysDoneEarly) {
       WaitUntil([&] { return velmo.events.size() > events; }, std::chrono::milliseconds(1500)));
 }
 
+TEST_F(WallpaperDownloadsTest, ARunWithoutIdsEndsTheOneItCancels) {
+  server.Serve("/pc/wallpaper/pic/5/1440_900.jpg",
+               {.body = std::string(5000, 'x'), .ending = Response::Ending::kStall});
+  Send(u"SetWallpaper", R"({"picType":0,"imageType":1,"id":5,"ids":"[5]"})");
+  ASSERT_TRUE(WaitUntil([&] { return !Progress().empty() && Progress().back().second > 0; }));
+  Send(u"SetWallpaper", R"({"picType":0,"imageType":1,"id":6})");
+  const size_t events = velmo.events.size();
+  EXPECT_FALSE(
+      WaitUntil([&] { return velmo.events.size() > events; }, std::chrono::milliseconds(1500)));
+  EXPECT_THAT(velmo.fired, IsEmpty());
+}
+
 TEST_F(WallpaperDownloadsTest, PicturesOnDiskNeedNoEventButEndARunAtOneHundred) {
   ASSERT_TRUE(platform::CreateFolder(GetAllUsersDataFolder() + u"Wallpaper"));
   ASSERT_TRUE(platform::ReplaceFile(Downloaded(50), JpegBytes()));
