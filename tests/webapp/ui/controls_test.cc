@@ -10,6 +10,7 @@
 #include "webapp/ui/loading_ctrl.h"
 #include "webapp/ui/standard_win.h"
 #include "webapp/ui/tab_ctrl.h"
+#include "webapp/ui/tip_win.h"
 #include "webapp/ui/ui_helpers.h"
 #include "webapp/ui/web_app_menu.h"
 
@@ -169,6 +170,32 @@ TEST(VirtualButton, PaintsItsTextCentredOrFromTheOffsetAndNothingWhileHidden) {
       EXPECT_LE(first, bounds.left + c.text_x_offset + 2);
     }
   }
+}
+
+TEST(TipWin, CountsOneOfTwoQuickClicksAndEndsWhenItsTimeIsUp) {
+  TestWindow notify(kMessageOnly);
+  TipWin tip(kIdShareTip);
+  tip.set_notify_window(notify.handle());
+  tip.set_life_time(300);
+  ASSERT_NE(tip.Create(WindowHandle::kNone, Rect::At({100, 100}, TipWin::kSize)),
+            WindowHandle::kNone);
+  const auto press_and_release = [&tip](Point down, Point up) {
+    tip.ProcessWindowMessage(Mouse(platform::kMsgLButtonDown, down.x, down.y));
+    tip.ProcessWindowMessage(Mouse(platform::kMsgLButtonUp, up.x, up.y));
+  };
+  const Point body{40, 60};
+  LetClickIntervalPass();
+  press_and_release(body, body);
+  press_and_release(body, body);
+  // A release over the close button is the button's, which saw no press.
+  LetClickIntervalPass();
+  press_and_release(body, {TipWin::kSize.width - 10, 10});
+  ASSERT_TRUE(test::WaitUntil([&] { return notify.Count(kMsgTipEnded) == 2; }));
+  const auto ended = notify.Seen(kMsgTipEnded);
+  EXPECT_EQ(ended[0].wparam, kIdShareTip);
+  EXPECT_EQ(ended[0].lparam, kTipClicked);
+  EXPECT_EQ(ended[1].lparam, kTipTimedOut);
+  EXPECT_FALSE(platform::IsWindowVisible(tip.handle()));
 }
 
 TEST(UiHelpers, CentringAndFittedText) {
