@@ -371,14 +371,17 @@ void WallpaperStoreModuleImpl::OnProgressTimer(uintptr_t, void* context) {
 void WallpaperStoreModuleImpl::OnProgressTick() {
   if (percent_ == 0) return;
   const bool final = percent_ == 100 || ret_ == kFailed;
+  const bool download_failed = ret_ == kFailed;
   if (final) {
     StopProgressTimer();
     // What failed is not applied, so it cannot enter the history either.
-    if (ret_ != kFailed) ApplyQueuedIds();
+    if (!download_failed) ApplyQueuedIds();
   }
   SendProgressEvent(ret_, percent_, final);
   if (!final || ret_ != kFailed) return;
   settings_ = settled_settings_;
+  // The box speaks of the network, so pictures that came but could not be set go without it.
+  if (!download_failed) return;
   ShowMessage(WallpaperDialogs::kOkOnly, u"提示", u"连接失败，请确认网络后再试！",
               u"ErrorIcon\\icon_Error_big.png");
 }

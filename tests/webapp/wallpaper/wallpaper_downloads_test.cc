@@ -141,6 +141,17 @@ TEST_F(WallpaperDownloadsTest, AFailedDownloadSetsNothingAndMayBeTriedAgain) {
   EXPECT_THAT(Backgrounds(), SizeIs(1));
 }
 
+TEST_F(WallpaperDownloadsTest, PicturesThatCameButWereNotSetFailTheRunWithoutTheNetworkBox) {
+  ServePicture(40);
+  host.SetReply(u"SetVelmoBkg", false);
+  Send(u"SetWallpaper", R"({"picType":0,"imageType":1,"id":40,"ids":"[40]"})");
+  ASSERT_TRUE(WaitForFinalEvent());
+  EXPECT_EQ(Progress().back(), std::pair(1, 100));
+  EXPECT_THAT(dialogs->shown, IsEmpty());
+  MakePlugin();
+  EXPECT_EQ(plugin->settings_id(), 0);
+}
+
 TEST_F(WallpaperDownloadsTest, AFailedRunEntersNothing) {
   server.Serve("/pc/wallpaper/pic/31/1440_900.jpg",
                {.body = "partial", .ending = Response::Ending::kCutOff});
