@@ -6,6 +6,7 @@
 
 #include "platform/base/glib_ptr.h"
 #include "platform/base/log.h"
+#include "platform/page/accessibility_bus.h"
 #include "platform/page/bridge_server.h"
 #include "platform/page/engine_context.h"
 #include "platform/page/page_bridge.h"
@@ -47,6 +48,7 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
 
 WebKitWebContext* MakeWebContext() {
   ChoosePageRenderer();
+  ChooseAccessibilityBus();
   const std::string data = MakeFolder(g_get_user_data_dir(), "pages");
   const std::string cache = MakeFolder(g_get_user_cache_dir(), "pages");
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
