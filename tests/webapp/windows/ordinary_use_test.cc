@@ -55,6 +55,13 @@ class OrdinaryUse : public test::ShellEndToEnd {
   static void Click(int x, int y) {
     RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
   }
+
+  // With the caption's close button, at its right end.
+  [[nodiscard]] static bool CloseWindow(const std::string& name) {
+    const platform::Rect frame = GetWindowRect(FindWindow(name));
+    Click(frame.right - 15, frame.top + 16);
+    return WaitUntil([&] { return FindWindow(name).empty(); });
+  }
 };
 
 TEST_F(OrdinaryUse, PrintsNothingFromTheToolkit) {
@@ -87,9 +94,12 @@ TEST_F(OrdinaryUse, PrintsNothingFromTheToolkit) {
   Click(test::kDesktopSize.width / 2, test::kDesktopSize.height / 2);
   RunTool({"xdotool", "key", "Escape"});
   EXPECT_TRUE(WaitUntil([&] { return GetWindowRect(hello).width() < test::kDesktopSize.width; }));
+  EXPECT_TRUE(CloseWindow("^Hello$"));
 
   Tell("run " + std::to_string(kWallpaperStore));
   EXPECT_TRUE(WaitForLoads(kWallpaperStore, 1));
+  EXPECT_TRUE(CloseWindow("^精美壁纸$"));
+  // The store and the app with two tabs are left to the shell's exit.
   EXPECT_EQ(Exit(), 0);
 
   for (const std::string& line : SplitLines(shell_->GetErrors())) {
