@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -146,11 +147,24 @@ std::optional<std::string> BridgeConnection::TakeFrames(uint32_t awaited) {
     if (taken != protocol::TakeResult::kFrame) return std::nullopt;
     if (frame.header.type == protocol::kReply) {
       if (awaited && frame.header.id == awaited) return std::move(frame.body);
-      continue;  // The answer to a call that gave up waiting.
+      // An outer call's reply is kept for it; any other answers a call that gave up waiting.
+      if (std::ranges::find(waiting_, frame.header.id) != waiting_.end()) {
+        kept_replies_[frame.header.id] = std::move(frame.body);
+      }
+      continue;
     }
     Dispatch(frame);
     if (fd_ < 0) return std::nullopt;
+    if (auto kept = TakeKeptReply(awaited)) return kept;
   }
+}
+
+std::optional<std::string> BridgeConnection::TakeKeptReply(uint32_t awaited) {
+  const auto kept = kept_replies_.find(awaited);
+  if (kept == kept_replies_.end()) return std::nullopt;
+  std::string body = std::move(kept->second);
+  kept_replies_.erase(kept);
+  return body;
 }
 
 void BridgeConnection::Dispatch(protocol::Frame& frame) {
@@ -190,6 +204,7 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
   if (!Queue(header, body)) return std::nullopt;
 
   ++call_depth_;
+  waiting_.push_back(header.id);
   // The page has the deadline's worth of processor time, so that a page in an endless loop is
   // given up on soon, and one that merely waits for a busy machine is not. What the runtime spends
   // on the page's requests meanwhile, a modal window perhaps, is not the page's.
@@ -215,6 +230,8 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
     if (wait.revents & (POLLIN | POLLHUP | POLLERR)) ReadSome();
   }
   --call_depth_;
+  waiting_.pop_back();
+  kept_replies_.erase(header.id);
   // Frames that came with the reply wait for no further bytes to be read.
   if (fd_ >= 0 && !input_.empty()) {
     g_idle_add_full(

@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/page/protocol/bridge_protocol.h"
 
@@ -61,8 +63,10 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   bool Queue(const page_protocol::Header& header, std::string_view body);
   void WriteSome();
   bool ReadSome();
-  // Hands over what has been read; the reply to `awaited` is returned instead.
+  // Hands over what has been read; the reply to `awaited` is returned instead, also when a nested
+  // call has kept it.
   std::optional<std::string> TakeFrames(uint32_t awaited);
+  std::optional<std::string> TakeKeptReply(uint32_t awaited);
   void Dispatch(page_protocol::Frame& frame);
   // Whether a call has waited long enough, given the processor time the page had used when the
   // wait began, if that is known.
@@ -82,6 +86,11 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   int serving_ = 0;
   std::chrono::steady_clock::duration serving_time_{};  // Spent on the page's requests.
   int call_depth_ = 0;
+  // The calls that wait, innermost last, and the replies that came for outer ones while an inner
+  // one waited: the page answers in the order it was asked, which need not be the order of the
+  // runtime's nesting.
+  std::vector<uint32_t> waiting_;
+  std::map<uint32_t, std::string> kept_replies_;
   bool answering_ = true;
 };
 

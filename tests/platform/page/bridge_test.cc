@@ -162,6 +162,36 @@ TEST_F(PageTest, DeliveriesRunInTheirOrderThoughTheFirstCallsBackAndIsAsked) {
   EXPECT_THAT(noted, ElementsAre(Text(u"first"), Text(u"second")));
 }
 
+// Destroying the view asks the page to run what it was given; here that calls the runtime, which
+// asks the page in turn, and the page answers the first question before the second.
+TEST_F(PageTest, AViewGoesAtOnceThoughWhatItLastGaveThePageCallsBackAndIsAsked) {
+  RefPtr<Dispatch> kept;
+  std::vector<Variant> noted;
+  t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
+    kept = std::get<RefPtr<Dispatch>>(arguments[0]);
+    return kOk;
+  });
+  t->AddMethod(u"note", [&](Arguments arguments, Variant*) {
+    Variant text;
+    GetDispatchProperty(std::get<RefPtr<Dispatch>>(arguments[0]).get(), u"text", text);
+    noted.push_back(text);
+    return kOk;
+  });
+  Load("/last.html", Page(R"(
+    const t = window.external.t;
+    t.keep((x) => t.note({text: x}));
+    t.report('ready');
+  )"));
+  WaitForReports(1);
+  const Variant last[] = {u"last"};
+  ASSERT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, last, nullptr), kOk);
+  kept = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  view.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_THAT(noted, ElementsAre(Text(u"last")));
+}
+
 TEST_F(PageTest, FramesOfOtherOriginsCallWithTheirOwnUrl) {
   Serve("/frame.html", Page("window.external.t.report(location.host);"));
   const std::string frame = server.GetUrl("/frame.html", "other.localhost");

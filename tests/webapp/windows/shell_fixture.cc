@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,11 @@
 #include "tests/webapp/windows/app_window_fixture.h"
 
 namespace velmo::test {
+namespace {
+
+constexpr std::chrono::seconds kPromptExit(3);
+
+}  // namespace
 
 ShellEndToEnd::ShellEndToEnd() {
   const std::string base = server_.GetUrl("");
@@ -104,7 +110,11 @@ std::optional<int> ShellEndToEnd::Exit() {
 void ShellEndToEnd::ExpectCleanExit() {
   const std::string children = RunTool({"pgrep", "-P", std::to_string(shell_->pid())});
   EXPECT_FALSE(children.empty()) << "the engine runs in processes of its own";
+  const auto asked = std::chrono::steady_clock::now();
   EXPECT_EQ(Exit(), 0);
+  // The runtime waits for a page that does not answer up to five seconds; one that does answer
+  // keeps nothing waiting.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, kPromptExit);
   EXPECT_EQ(shell_->GetErrors().find("Sanitizer"), std::string::npos);
   EXPECT_EQ(shell_->GetErrors().find("runtime error"), std::string::npos);
   for (const std::string& child : SplitLines(children)) {

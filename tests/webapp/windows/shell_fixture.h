@@ -47,8 +47,8 @@ class ShellEndToEnd : public testing::Test {
 
   // Ends the shell with "exit" and gives its status.
   std::optional<int> Exit();
-  // Ends it with "exit" and expects what every ending owes: status 0, no sanitizer's report, and
-  // none of the engine's processes left behind.
+  // Ends it with "exit" and expects what every ending owes: soon, with status 0, no sanitizer's
+  // report, and none of the engine's processes left behind.
   void ExpectCleanExit();
 
   // A text element of the trace: UTF-16 in little-endian hex, with its terminator.
