@@ -32,11 +32,11 @@ class ShellExit : public test::ShellEndToEnd {
     Start({.id = kWallpaperStore}, "");
   }
 
-  // The files below the home folder whose name is this.
+  // The files below the home folder whose name begins with this.
   static std::vector<std::filesystem::path> FindHomeFiles(const std::string& name) {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(test::GetHome())) {
-      if (entry.path().filename() == name) found.push_back(entry.path());
+      if (entry.path().filename().string().starts_with(name)) found.push_back(entry.path());
     }
     return found;
   }
@@ -54,10 +54,11 @@ TEST_F(ShellExit, DuringAWallpaperDownloadLeavesNoPartOfThePicture) {
                            .headers = {{"Content-Length", "1048576"}},
                            .ending = test::Response::Ending::kStall});
   StartWallpaperStore("SetWallpaper", R"({"picType":0,"imageType":1,"id":7,"ids":"[7]"})");
-  ASSERT_TRUE(WaitUntil([&] { return !server_.GetRequests(kPicture).empty(); }));
+  // The picture is being written, under a name of its own until it is whole.
+  ASSERT_TRUE(WaitUntil([&] { return !FindHomeFiles("7.jpg").empty(); }));
   ExpectCleanExit();
   EXPECT_THAT(FindHomeFiles("7.jpg"), testing::IsEmpty())
-      << "a picture cut off would be taken for a whole one by the next download";
+      << "a picture cut off is left behind, perhaps to be taken for a whole one";
 }
 
 TEST_F(ShellExit, UnderTheWallpaperStoresMessageBox) {
