@@ -1,5 +1,5 @@
-// A user's day with the demo site, from the first window to the last, watched for what the toolkit
-// and its libraries print.
+// A user's round of the demo site, from the first window to the shell's exit, watched for what the
+// toolkit and its libraries print.
 
 #include <gmock/gmock.h>
 
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "sdk/inc/run_info.h"
 #include "tests/support/child_process.h"
 #include "tests/support/desktop.h"
 #include "tests/support/wait.h"
@@ -18,10 +19,8 @@ namespace {
 using test::RunTool;
 using test::WaitUntil;
 
-constexpr uint32_t kAppStore = 200000006;
 constexpr uint32_t kHello = 200002001;
 constexpr uint32_t kTabs = 200002003;
-constexpr uint32_t kWallpaperStore = 200000103;
 // What marks a line of the toolkit's or its libraries' own.
 constexpr const char* kToolkitMarks[] = {"CRITICAL", "WARNING", "Gtk-", "GLib-"};
 
@@ -66,7 +65,7 @@ class OrdinaryUse : public test::ShellEndToEnd {
 
 TEST_F(OrdinaryUse, PrintsNothingFromTheToolkit) {
   StartDemo();
-  ASSERT_TRUE(WaitForLoads(kAppStore, 1));
+  ASSERT_TRUE(WaitForLoads(kAppStoreId, 1));
 
   // An app with tabs: the first link of its page opens another.
   Tell("run " + std::to_string(kTabs));
@@ -96,8 +95,8 @@ TEST_F(OrdinaryUse, PrintsNothingFromTheToolkit) {
   EXPECT_TRUE(WaitUntil([&] { return GetWindowRect(hello).width() < test::kDesktopSize.width; }));
   EXPECT_TRUE(CloseWindow("^Hello$"));
 
-  Tell("run " + std::to_string(kWallpaperStore));
-  EXPECT_TRUE(WaitForLoads(kWallpaperStore, 1));
+  Tell("run " + std::to_string(kWallpaperStoreId));
+  EXPECT_TRUE(WaitForLoads(kWallpaperStoreId, 1));
   EXPECT_TRUE(CloseWindow("^精美壁纸$"));
   // The store and the app with two tabs are left to the shell's exit.
   EXPECT_EQ(Exit(), 0);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "sdk/inc/run_info.h"
 #include "tests/support/child_process.h"
 #include "tests/support/desktop.h"
 #include "tests/support/private_home.h"
@@ -17,7 +18,6 @@ namespace {
 
 using test::WaitUntil;
 
-constexpr uint32_t kWallpaperStore = 200000103;
 // The store's pictures for the private desktop's size.
 constexpr char kPicture[] = "/pc/wallpaper/pic/7/1280_800.jpg";
 
@@ -29,7 +29,7 @@ class ShellExit : public test::ShellEndToEnd {
                   {.body = "<!doctype html><title>wallpapers</title><script>"
                            "window.velmoCallPlugin('1', '" +
                            command + "', '" + request + "');</script>"});
-    Start({.id = kWallpaperStore}, "");
+    Start({.id = kWallpaperStoreId}, "");
   }
 
   // The files below the home folder whose name begins with this.
