@@ -11,10 +11,13 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/page/protocol/bridge_protocol.h"
 
@@ -40,6 +43,10 @@ struct Connection {
   std::deque<protocol::Frame> deliveries;
   uint32_t next_request = 1;
   int call_depth = 0;
+  // The calls that wait, innermost last, and the replies that came for outer ones while an inner
+  // one waited: the runtime answers an outer call first when it gave up on what it asked meanwhile.
+  std::vector<uint32_t> waiting;
+  std::map<uint32_t, std::string> kept_replies;
   bool delivery_scheduled = false;
 };
 
@@ -65,6 +72,7 @@ void Disconnect() {
   connection.fd = -1;
   connection.input.clear();
   connection.deliveries.clear();
+  connection.kept_replies.clear();
 }
 
 bool WriteAll(std::string_view bytes) {
@@ -206,7 +214,13 @@ gboolean RunDeliveries(gpointer) {
 // the handler of the one before, and its calls would reach the runtime first. Any other request
 // comes after them.
 void Take(protocol::Frame frame) {
-  if (frame.header.type == protocol::kReply) return;  // Its waiter gave up.
+  if (frame.header.type == protocol::kReply) {
+    // An outer call's reply is kept for it; any other answers a call whose waiter gave up.
+    if (std::ranges::find(connection.waiting, frame.header.id) != connection.waiting.end()) {
+      connection.kept_replies[frame.header.id] = std::move(frame.body);
+    }
+    return;
+  }
   const bool in_call = connection.call_depth > 0;
   if (!(frame.header.flags & protocol::kFlagWantsReply) && in_call) {
     connection.deliveries.push_back(std::move(frame));
@@ -217,8 +231,17 @@ void Take(protocol::Frame frame) {
   Answer(frame);
 }
 
+std::optional<std::string> TakeKeptReply(uint32_t request) {
+  const auto kept = connection.kept_replies.find(request);
+  if (kept == connection.kept_replies.end()) return std::nullopt;
+  std::string body = std::move(kept->second);
+  connection.kept_replies.erase(kept);
+  return body;
+}
+
 std::optional<std::string> WaitForReply(uint32_t request) {
   for (;;) {
+    if (auto kept = TakeKeptReply(request)) return kept;
     std::optional<protocol::Frame> frame = NextFrame(true);
     if (!frame) return std::nullopt;
     if (frame->header.type == protocol::kReply && frame->header.id == request) {
@@ -280,7 +303,10 @@ JSCValue* OnSend(int kind, const char* body, gpointer data) {
     return jsc_value_new_null(context);
   }
   ++connection.call_depth;
+  connection.waiting.push_back(request);
   std::optional<std::string> reply = WaitForReply(request);
+  connection.waiting.pop_back();
+  connection.kept_replies.erase(request);
   --connection.call_depth;
   ScheduleDeliveries();
   return reply ? jsc_value_new_string(context, reply->c_str()) : jsc_value_new_null(context);

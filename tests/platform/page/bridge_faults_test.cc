@@ -133,6 +133,33 @@ TEST_F(PageTest, CyclicArgumentsAndThrowingGettersHarmNothing) {
   EXPECT_THAT(reports[0][0], VariantWith<bool>(true)) << "A call too big for the socket went";
 }
 
+TEST_F(PageTest, APageGoesOnAfterTheRuntimeGaveUpOnAQuestionThatItAnsweredLate) {
+  // The runtime gives up on the getter, answers the page's call, and only then does the getter
+  // call in: the answer to the outer call arrives while the inner one waits. The getter outlasts
+  // the longest wait, so that the runtime gives up on it however busy the machine is.
+  HResult read = kOk;
+  t->AddMethod(u"inspect", [&](Arguments arguments, Variant*) {
+    Variant value;
+    read = GetDispatchProperty(std::get<RefPtr<Dispatch>>(arguments[0]).get(), u"slow", value);
+    return kOk;
+  });
+  t->AddMethod(u"nop", [](Arguments, Variant*) { return kOk; });
+  Load("/late.html", Page(R"(
+    const o = {};
+    Object.defineProperty(o, 'slow', { enumerable: true, get() {
+      for (const end = performance.now() + 5500; performance.now() < end;) {}
+      window.external.t.nop();
+      return 1;
+    } });
+    window.external.t.inspect(o);
+    window.external.t.report('after');
+  )"));
+  WaitForReports(1);
+  EXPECT_EQ(read, kPageNotAnswering);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_THAT(reports[0][0], Text(u"after"));
+}
+
 TEST_F(PageTest, CallsFromAFrameThatIsGoneFail) {
   RefPtr<Dispatch> kept;
   t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
