@@ -158,7 +158,7 @@ Rect Surface::GetScreenRect() const {
   return rect_.Offset(outer.left, outer.top);
 }
 
-void Surface::SetGeometry(const Rect& rect) {
+void Surface::SetGeometry(const Rect& rect, bool move) {
   if (!toplevel_) {
     if (const auto parent = Find<Surface>(this->parent())) {
       PlaceInClientArea(parent->area(), area_, rect);
@@ -167,7 +167,10 @@ void Surface::SetGeometry(const Rect& rect) {
   }
   SetClientAreaSize(area_, rect.size());
   if (full_screen_) return;
-  gtk_window_move(toplevel_, rect.left, rect.top);
+  // The window manager answers a move with a configure event of the size that the window has at
+  // that moment. Beside a resize asked for at once, that event comes after the new size has been
+  // told and takes it back, or even last, leaving the window larger than what it was laid out for.
+  if (move) gtk_window_move(toplevel_, rect.left, rect.top);
   gtk_window_resize(toplevel_, std::max(rect.width(), kSmallestToplevelSide),
                     std::max(rect.height(), kSmallestToplevelSide));
 }
@@ -184,7 +187,7 @@ void Surface::Move(const Rect& requested) {
     return;
   }
   const Rect old = std::exchange(rect_, rect);
-  SetGeometry(rect_);
+  SetGeometry(rect_, /*move=*/old.origin() != rect_.origin());
   if (old.origin() != rect_.origin()) Send(kMsgMove, 0, PackPoint(rect_.left, rect_.top));
   if (alive() && old.size() != rect_.size()) {
     Send(kMsgSize, size_kind(), PackPoint(rect_.width(), rect_.height()));

@@ -92,7 +92,8 @@ class Surface : public WindowNode {
   void CreateToplevel(const WindowOptions& options);
   void Paint(cairo_t* cairo);
   void PaintLayeredWithoutCompositor(cairo_t* cairo);
-  void SetGeometry(const Rect& rect);
+  // `move` false asks only for the size, where the window stays where it is.
+  void SetGeometry(const Rect& rect, bool move = true);
   void ApplyMinimumSize();
   void ApplyShape();
   void BeginDrag(const Message& message);

@@ -96,6 +96,45 @@ TEST_F(AppWindow, F5ReloadsAndEscapeLeavesFullScreenWithTheFocusInThePage) {
   EXPECT_TRUE(test::WaitUntil([&] { return !window().frame().full_screen(); }));
 }
 
+TEST_F(AppWindow, SetWinSizeTellsThePageTheNewSizeOnceAndThePageFillsItsArea) {
+  AddApp({.id = kApp, .extra_script = R"(
+    const sizes = [];
+    velmo.addEvent(key, {eventName: 'window.resize'});
+    velmo.onClientEvent(key, function (text) {
+      const event = typeof text === 'string' ? JSON.parse(text) : text;
+      if (event.cmd === 'window.resize') sizes.push(event.result.data.cx + 'x' + event.result.data.cy);
+      if (event.cmd === 'system.netConnect') hear('resized=' + sizes.join());
+    });
+    // A hidden page has no rendering steps, which is where its own resize event fires.
+    velmo.window.removeLoading(key);
+    window.addEventListener('resize', function () { hear('inner=' + innerWidth + 'x' + innerHeight); });
+    velmo.window.setWinSize(key, {cx: 700, cy: 500});
+  )"});
+  ASSERT_TRUE(Run(kApp));
+  const auto geometry = [](const std::string& window) {
+    return test::RunTool({"xdotool", "getwindowgeometry", "--shell", window});
+  };
+  std::string frame;
+  ASSERT_TRUE(test::WaitUntil([&] {
+    frame = test::RunTool({"xdotool", "search", "--name", "^App 200002001$"});
+    return !frame.empty() && geometry(frame).find("WIDTH=700\nHEIGHT=500") != std::string::npos;
+  }));
+  // The window manager answers in turn: once the window has its new place from it, whatever it
+  // said about the size before has arrived too.
+  test::RunTool({"xdotool", "windowmove", frame, "30", "40"});
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return platform::GetWindowRect(run().frameWnd).origin() == platform::Point{30, 40};
+  }));
+  EXPECT_EQ(platform::GetWindowRect(run().frameWnd).size(), (platform::Size{700, 500}));
+
+  host_.SendEvent(u"NetConnect");
+  EXPECT_TRUE(WaitToHear("200002001:resized=700x500"));
+  const platform::Rect page = window().frame().page_rect();
+  EXPECT_TRUE(WaitToHear("200002001:inner=" + std::to_string(page.width()) + "x" +
+                         std::to_string(page.height())));
+  EXPECT_EQ(page.right, 700 - 2) << "the page reaches the frame's right border";
+}
+
 TEST_F(AppWindow, AnAppWithTabsOpensLinksInTabsThatCloseWithTheirBrowsers) {
   server_.Serve("/tab.html", {.body = test::MakeProbePage()});
   AddApp({.id = kApp, .multi_tab = true, .extra_script = "window.open('/tab.html');"});
