@@ -4,6 +4,8 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/delete_soon.h"
+#include "platform/base/json.h"
+#include "platform/base/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "webapp/browser/browser_factory.h"
@@ -27,6 +29,24 @@
 #include "webapp/windows/window_constants.h"
 
 namespace velmo {
+namespace {
+
+// Engines take a navigation to the shown page's own address, but for another fragment, for a move
+// within that page, which loads nothing.
+bool OnlyFragmentDiffers(std::u16string_view shown, std::u16string_view url) {
+  const size_t fragment = url.find(u'#');
+  if (fragment == url.npos || shown == url) return false;
+  return shown.substr(0, shown.find(u'#')) == url.substr(0, fragment);
+}
+
+// The page moves to the address and loads itself anew there, in one go, so that the load that
+// follows carries the new fragment.
+std::u16string MakeMoveAndReloadScript(std::u16string_view url) {
+  const std::string quoted = platform::Json(std::u16string(url)).ToCompactString();
+  return u"location.replace(" + platform::Utf8ToWide(quoted) + u");location.reload();";
+}
+
+}  // namespace
 
 WebAppWndBase::WebAppWndBase(PageUrl page_url)
     : frame_(std::make_unique<VLWebAppWinIMP>()),
@@ -178,6 +198,9 @@ bool WebAppWndBase::NavigateMain() {
   frame_->SetTimer(kPageReadyTimerId, kPageReadyProbeMs);
   page_probe_running_ = true;
   page_probe_asleep_ = false;
+  if (OnlyFragmentDiffers(current_browser_->GetDocumentUrl(kPageUrlCapacity), url)) {
+    return current_browser_->ExecuteScript(MakeMoveAndReloadScript(url));
+  }
   return current_browser_->Navigate(url);
 }
 

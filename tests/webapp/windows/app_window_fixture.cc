@@ -104,7 +104,7 @@ void AppWindowTest::AddApp(const App& app) {
   server_.Serve(PagePath(app.id), {.body = MakeProbePage(app.extra_script)});
   // The runtime hosts an app's "index" page in the platform's "vm" page.
   const std::u16string run_url =
-      Utf8ToWide(server_.GetUrl('/' + std::to_string(app.id) + "/index.html?from=probe"));
+      Utf8ToWide(server_.GetUrl('/' + std::to_string(app.id) + "/index.html" + app.rest));
   host_.app_infos[app.id] = PacketBuffer::Of(
       Utf8ToWide(app.engine), u"key-" + NumberToWide(app.id), u"", run_url,
       u"App " + NumberToWide(app.id), u"", u"", u"", 10001u, app.multi_tab, false, false, true,

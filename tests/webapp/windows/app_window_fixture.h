@@ -27,6 +27,7 @@ class AppWindowTest : public testing::Test {
     std::string engine;  // "webkit" for the WebKit engine.
     bool multi_tab = false;
     std::string extra_script;  // Runs once the page has its key, as `key`.
+    std::string rest = "?from=probe";  // What follows the page's path in its run URL.
   };
 
   AppWindowTest();

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
+#include "platform/base/text.h"
 #include "platform/base/timers.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
@@ -95,6 +98,29 @@ TEST_F(AppWindow, F5ReloadsAndEscapeLeavesFullScreenWithTheFocusInThePage) {
   test::RunTool({"xdotool", "key", "Escape"});
   EXPECT_TRUE(test::WaitUntil([&] { return !window().frame().full_screen(); }));
 }
+
+// A start URL with only a fragment gets its token there, so that a reload's address differs from
+// the page's own in the fragment alone, which engines take for a move within the same page.
+class FragmentReload : public AppWindow, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FragmentReload, ReloadsThePageOnceWithOneNewToken) {
+  AddApp({.id = kApp, .engine = GetParam(), .rest = "#from=probe"});
+  ASSERT_TRUE(Run(kApp));
+  const auto loads = [&] { return std::ranges::count(Heard(), std::string(kLoaded)); };
+  ASSERT_TRUE(test::WaitUntil([&] { return loads() == 1; }));
+  const auto url = [&] { return window().current_browser()->GetDocumentUrl(256); };
+  EXPECT_TRUE(url().ends_with(u"#from=probe-pushparam=0&clienttoken=1"));
+
+  for (const int load : {2, 3}) {
+    SendToWindow(kApp, kMsgRetry, kMainBrowserId);
+    ASSERT_TRUE(test::WaitUntil([&] { return loads() == load; }));
+    EXPECT_TRUE(url().ends_with(u"&clienttoken=" + platform::NumberToWide(load)))
+        << platform::WideToUtf8(url());
+  }
+  EXPECT_EQ(PageLoads(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, FragmentReload, testing::Values("", "webkit"));
 
 TEST_F(AppWindow, SetWinSizeTellsThePageTheNewSizeOnceAndThePageFillsItsArea) {
   AddApp({.id = kApp, .extra_script = R"(
