@@ -6,10 +6,13 @@
 "use strict";
 
 const Velmo = (() => {
-  // The methods that the call gate lets through without the key.
+  // The methods that the call gate lets through without the key, by name on whichever object.
   const kFreeMethods = new Set(["setEvent", "getKey", "getVersion", "setKey", "postMessage",
-                                "onMessage", "close", "notifyParent"]);
+                                "unloadPage", "onMessage", "close", "notifyParent"]);
   const query = new URLSearchParams(location.search);
+  // The runtime appends the token to the address, which puts it in the fragment where there is one.
+  const token = query.get("clienttoken") ||
+      new URLSearchParams(location.hash.replace(/^#[^&]*/, "")).get("clienttoken") || "0";
   const clientEvents = new Map();
   let key = null;
   let trusted = false;
@@ -80,8 +83,7 @@ const Velmo = (() => {
       return false;
     }
     if (trusted) return true;
-    const token = Number(query.get("clienttoken"));
-    const answer = call("system.getKey", { clientToken: token });
+    const answer = call("system.getKey", { clientToken: Number(token) });
     key = answer ? answer.key : null;
     return key !== null;
   }
@@ -116,5 +118,5 @@ const Velmo = (() => {
     });
   }
 
-  return { call, callback, describe, log, on, query, start, get key() { return key; } };
+  return { call, callback, describe, log, on, query, start, token, get key() { return key; } };
 })();
