@@ -212,7 +212,9 @@ gboolean RunDeliveries(gpointer) {
 // unless a call of the page is waiting, in which case they wait for it to return. A request that
 // is part of that call leaves them waiting: run before it, a delivery's handler would run inside
 // the handler of the one before, and its calls would reach the runtime first. Any other request
-// comes after them.
+// comes after them. A flush waits with the deliveries too, unless it is part of the call: the
+// handler making the call may be one that was delivered before the flush, and has not run until it
+// returns.
 void Take(protocol::Frame frame) {
   if (frame.header.type == protocol::kReply) {
     // An outer call's reply is kept for it; any other answers a call whose waiter gave up.
@@ -222,12 +224,14 @@ void Take(protocol::Frame frame) {
     return;
   }
   const bool in_call = connection.call_depth > 0;
-  if (!(frame.header.flags & protocol::kFlagWantsReply) && in_call) {
+  const bool nested = frame.header.flags & protocol::kFlagNested;
+  const bool flush = frame.header.type == protocol::kFlush && !nested;
+  if ((!(frame.header.flags & protocol::kFlagWantsReply) || flush) && in_call) {
     connection.deliveries.push_back(std::move(frame));
     ScheduleDeliveries();
     return;
   }
-  if (!in_call || !(frame.header.flags & protocol::kFlagNested)) RunQueuedDeliveries();
+  if (!in_call || !nested) RunQueuedDeliveries();
   Answer(frame);
 }
 

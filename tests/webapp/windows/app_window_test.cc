@@ -200,6 +200,22 @@ TEST_F(AppWindow, ClosingTellsThePageOnlyWhenTheShellExits) {
   EXPECT_EQ(FindWindow(kApp), nullptr);
 }
 
+// The page's handler of "window.close" makes its calls while the window is going; the view waits
+// for the whole handler, not just until its first call.
+TEST_F(AppWindow, APageThatClosesItsWindowHearsItBeforeTheWindowGoes) {
+  AddApp({.id = kApp, .extra_script = R"(
+    velmo.onClientEvent(key, function (text) {
+      if (JSON.parse(text).cmd !== 'window.close') return;
+      tellTheShell('closing');
+      tellTheShell('window.close');
+    });
+    setTimeout(function () { velmo.window.close(); }, 0);
+  )"});
+  ASSERT_TRUE(Run(kApp));
+  EXPECT_TRUE(test::WaitUntil([&] { return FindWindow(kApp) == nullptr; }));
+  EXPECT_THAT(Heard(), testing::IsSupersetOf({"200002001:closing", "200002001:window.close"}));
+}
+
 class Payment : public AppWindow {
  protected:
   // A payment page that tells its opener, and then closes itself when asked to.

@@ -84,6 +84,7 @@ TEST_F(ShellEndToEnd, APageThatClosesItsWindowEndsTheShell) {
   Start({.extra_script = "setTimeout(function () { velmo.window.close(); }, 100);"}, "");
   ASSERT_TRUE(WaitToHear("200002001:ready"));
   EXPECT_EQ(shell_->WaitForExit(), 0) << "the last window has gone";
+  EXPECT_THAT(Heard(), Contains("200002001:window.close")) << "before its window went";
   EXPECT_THAT(test::RunTool({"xdotool", "search", "--name", "^Probe$"}), testing::IsEmpty());
 }
 
