@@ -60,7 +60,8 @@ class PageEvents {
   virtual void OnNavigationCommitted([[maybe_unused]] const std::u16string& url) {}
   virtual void OnNavigationFailed([[maybe_unused]] const NavigationError& error) {}
   // The top document has loaded; or, once after ReloadAppFrame, the app frame's new document.
-  // Never for "about:blank".
+  // Never for "about:blank", nor after a failure other than an HTTP error status, whose page the
+  // server sent and which loads as any other.
   virtual void OnDocumentComplete([[maybe_unused]] const std::u16string& url,
                                   [[maybe_unused]] bool top_level) {}
 

@@ -283,7 +283,9 @@ std::u16string PageViewImpl::GetAppFrameUrl() const {
 }
 
 void PageViewImpl::ReportFailure(NavigationError error) {
-  failed_ = true;
+  // The server's own page for an error status is the document, and it loads to its end as any
+  // other; whether the status counts as a failure is the owner's to say.
+  if (error.kind != NavigationError::Kind::kHttpStatus) failed_ = true;
   Tell([&](PageEvents& events) { events.OnNavigationFailed(error); });
 }
 

@@ -102,7 +102,7 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   std::u16string last_url_;  // Of the last document committed.
   bool can_go_back_ = false;
   bool can_go_forward_ = false;
-  bool failed_ = false;  // The current navigation has been reported as failed.
+  bool failed_ = false;  // The current navigation failed and shows no page of its own.
   bool scroll_bars_hidden_ = false;
   std::deque<std::function<void(PageEvents&)>> queued_;
   guint queued_source_ = 0;

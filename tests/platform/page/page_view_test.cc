@@ -28,24 +28,34 @@ TEST_F(PageTest, NavigationErrorsAreReportedWithTheirKind) {
   getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   close(probe);
   const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+  // The page that a server sends with an error status loads to its end; a refused connection has
+  // no page.
   struct Case {
     std::u16string url;
     NavigationError::Kind kind;
     int status;
+    bool completes;
   } cases[] = {
-      {server.GetWideUrl("/missing.html"), NavigationError::Kind::kHttpStatus, 404},
-      {server.GetWideUrl("/broken.html"), NavigationError::Kind::kHttpStatus, 503},
-      {Utf8ToWide(refused), NavigationError::Kind::kCannotConnect, 0},
+      {server.GetWideUrl("/missing.html"), NavigationError::Kind::kHttpStatus, 404, true},
+      {server.GetWideUrl("/broken.html"), NavigationError::Kind::kHttpStatus, 503, true},
+      {Utf8ToWide(refused), NavigationError::Kind::kCannotConnect, 0, false},
   };
   for (const Case& each : cases) {
     events.failures.clear();
+    events.completed.clear();
     view->Navigate(each.url);
     ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); })) << WideToUtf8(each.url);
     EXPECT_EQ(events.failures[0].kind, each.kind) << WideToUtf8(each.url);
     EXPECT_EQ(events.failures[0].http_status, each.status);
     EXPECT_EQ(events.failures[0].url, each.url);
+    if (each.completes) {
+      ASSERT_TRUE(WaitUntil([&] { return !events.completed.empty(); })) << WideToUtf8(each.url);
+      EXPECT_EQ(events.completed, std::vector<std::u16string>{each.url});
+    }
   }
-  EXPECT_TRUE(events.completed.empty()) << "A failed page was reported as complete";
+  // Whatever a refused connection might still complete would have arrived with the failure.
+  test::DispatchQueuedMessages();
+  EXPECT_TRUE(events.completed.empty()) << "A page that never came was reported as complete";
 }
 
 TEST_F(PageTest, ScriptErrorsReachTheRuntimeAndLaterScriptsStillRun) {

@@ -99,6 +99,18 @@ TEST_F(IEBrowserPageTest, AWebProcessThatDiesIsANavigationErrorAndAReloadRecover
   EXPECT_TRUE(TitleIs(u"alive"));
 }
 
+TEST_F(IEBrowserPageTest, APageSentWithAnErrorStatusCompletesWhetherOrNotTheErrorIsReported) {
+  // 429 is not among the statuses that a window shows as a failure, so its page is what the user
+  // sees, and only its completion takes the loading view away.
+  server_.Serve("/missing", Response{.body = "<title>missing</title>", .status = 404});
+  server_.Serve("/busy", Response{.body = "<title>busy</title>", .status = 429});
+  ASSERT_TRUE(Load("/missing"));
+  EXPECT_EQ(receiver_.errors, std::vector<uint32_t>{0});
+  ASSERT_TRUE(Load("/busy"));
+  EXPECT_EQ(receiver_.errors, std::vector<uint32_t>{0});
+  EXPECT_TRUE(TitleIs(u"busy"));
+}
+
 TEST_F(IEBrowserPageTest, ThirdPartyCookiesAreKeptOnlyWhileTheOverrideIsInstalled) {
   server_.Handle("/frame", [](const test::Request& request) {
     Response response{.body = "frame"};
