@@ -91,7 +91,8 @@ class PageEvents {
   virtual bool OnContextMenu() { return false; }
   virtual bool OnDrop() { return false; }
 
-  // One for each request of the page that ends, in any frame.
+  // One for each request of the page that ends, in any frame. A redirect ends the request that it
+  // answers, and the request that follows it is one of its own.
   virtual void OnResourceLoaded([[maybe_unused]] const ResourceLoad& load) {}
 
  protected:

@@ -68,6 +68,9 @@ struct PageViewImpl::ResourceWatch {
   int64_t sent_ms;
 
   static void OnEnded(WebKitWebResource* resource, ResourceWatch* watch, bool failed);
+  // A redirect ends the request that it answered; the one that follows it starts now.
+  static void OnSentRequest(WebKitWebResource* resource, WebKitURIRequest* request,
+                            WebKitURIResponse* redirect, ResourceWatch* watch);
 };
 
 std::unique_ptr<PageViewImpl> PageViewImpl::Create(const PageViewOptions& options) {
@@ -475,6 +478,25 @@ void PageViewImpl::OnResourceStarted(WebKitWebView*, WebKitWebResource* resource
                      ResourceWatch::OnEnded(resource, watch, true);
                    }),
                    watch);
+  g_signal_connect(resource, "sent-request", G_CALLBACK(ResourceWatch::OnSentRequest), watch);
+}
+
+void PageViewImpl::ResourceWatch::OnSentRequest(WebKitWebResource*, WebKitURIRequest*,
+                                                WebKitURIResponse* redirect,
+                                                ResourceWatch* watch) {
+  if (!redirect) return;
+  ResourceLoad load;
+  const char* uri = webkit_uri_response_get_uri(redirect);
+  load.url = uri ? Utf8ToWide(uri) : std::u16string();
+  load.http_status = static_cast<int>(webkit_uri_response_get_status_code(redirect));
+  const char* mime = webkit_uri_response_get_mime_type(redirect);
+  load.mime_type = mime ? Utf8ToWide(mime) : std::u16string();
+  load.byte_count = webkit_uri_response_get_content_length(redirect);
+  load.sent_ms = watch->sent_ms;
+  load.received_ms = NowMilliseconds();
+  watch->sent_ms = load.received_ms;
+  if (const auto view = watch->view.lock())
+    (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(load); });
 }
 
 void PageViewImpl::ResourceWatch::OnEnded(WebKitWebResource* resource, ResourceWatch* watch,

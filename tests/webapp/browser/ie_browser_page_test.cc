@@ -144,19 +144,27 @@ TEST_F(IEBrowserPageTest, TheStartUpMonitorRecordsThePagesRequests) {
   ASSERT_EQ(MonitorMgr::Instance().EnableMonitor(StartUpMonitor::kName, true), 1);
   server_.Serve("/pic.svg", Response{.body = "<svg xmlns='http://www.w3.org/2000/svg'/>",
                                      .type = "image/svg+xml"});
-  server_.Serve("/app", Response{.body = "<img src='/pic.svg?key=SECRET'>"});
+  server_.Serve("/moved", Response{.status = 302, .headers = {{"Location", "/pic.svg?key=SECRET"}}});
+  server_.Serve("/app", Response{.body = "<img src='/moved?key=SECRET'>"});
   ASSERT_TRUE(Load("/app"));
   ASSERT_TRUE(WaitUntil([&] { return server_.GetRequests("/pic.svg").size() == 1; }));
   test::DispatchQueuedMessages();
   const RefPtr<IJsonParam> report = NewReportObject();
   MonitorMgr::Instance().GetMonitorLog(StartUpMonitor::kName, 0, report.get());
   Dispatch* data = test::ReadObject(report->AsDispatch(), u"data");
-  std::vector<std::u16string> urls;
-  for (size_t i = 0; i < 8 && test::ReadElement(data, i); ++i)
-    urls.push_back(test::ReadText(test::ReadElement(data, i), u"url"));
+  std::vector<std::u16string> records;
+  for (size_t i = 0; i < 8 && test::ReadElement(data, i); ++i) {
+    Dispatch* record = test::ReadElement(data, i);
+    records.push_back(test::ReadText(record, u"url") + u" " + test::ReadText(record, u"code"));
+  }
   const std::u16string host = server_.GetWideUrl("").substr(7);
-  EXPECT_NE(std::ranges::find(urls, host + u"/app"), urls.end());
-  EXPECT_NE(std::ranges::find(urls, host + u"/pic.svg?key="), urls.end());
+  EXPECT_NE(std::ranges::find(records, host + u"/app 200"), records.end());
+  // A redirect is a request of its own, before the one that it led to.
+  const auto redirect = std::ranges::find(records, host + u"/moved?key= 302");
+  const auto picture = std::ranges::find(records, host + u"/pic.svg?key= 200");
+  EXPECT_NE(redirect, records.end());
+  EXPECT_NE(picture, records.end());
+  EXPECT_LT(redirect, picture);
 }
 
 TEST_F(IEBrowserPageTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
