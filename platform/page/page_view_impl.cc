@@ -517,7 +517,28 @@ void PageViewImpl::ResourceWatch::OnEnded(WebKitWebResource* resource, ResourceW
   // Frees the watch.
   g_signal_handlers_disconnect_by_data(resource, watch);
   if (!failed && load.http_status < 400) KeepPicture(resource, load.mime_type);
-  if (view) (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(load); });
+  if (!view) return;
+  if (failed || load.byte_count > 0) {
+    (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(load); });
+    return;
+  }
+  // Many responses state no length; their body is counted once it is all there.
+  struct Counting {
+    std::weak_ptr<PageViewImpl*> view;
+    ResourceLoad load;
+  };
+  webkit_web_resource_get_data(
+      resource, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<Counting> counting(static_cast<Counting*>(data));
+        gsize size = 0;
+        g_free(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &size,
+                                                   nullptr));
+        counting->load.byte_count = size;
+        if (const auto view = counting->view.lock())
+          (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(counting->load); });
+      },
+      new Counting{view, std::move(load)});
 }
 
 }  // namespace velmo::platform

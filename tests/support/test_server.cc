@@ -37,6 +37,8 @@ void SendWhole(SoupServerMessage* message, const Response& response) {
     soup_message_headers_replace(soup_server_message_get_response_headers(message), name.c_str(),
                                  value.c_str());
   }
+  // A body sent in chunks ends only with its last, empty chunk.
+  soup_message_body_complete(soup_server_message_get_response_body(message));
 }
 
 void SendHalf(GIOStream* connection, const Response& response) {

@@ -243,20 +243,28 @@ TEST_F(PageTest, LoadedResourcesAreReportedAndPicturesKept) {
       0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,
       0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
       0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
-  server.Serve("/dot.gif",
-               {.body = std::string(std::begin(kGif), std::end(kGif)), .type = "image/gif"});
-  Load("/picture.html", "<!doctype html><img src='/dot.gif'>");
+  const std::string gif(std::begin(kGif), std::end(kGif));
+  server.Serve("/dot.gif", {.body = gif, .type = "image/gif"});
+  // Sent without a length, as most servers send what they make as they go.
+  server.Serve("/chunked.gif",
+               {.body = gif, .type = "image/gif", .headers = {{"Transfer-Encoding", "chunked"}}});
+  Load("/picture.html", "<!doctype html><img src='/dot.gif'><img src='/chunked.gif'>");
+  const auto find = [&](const std::u16string& url) {
+    return std::find_if(events.loads.begin(), events.loads.end(),
+                        [&](const ResourceLoad& load) { return load.url == url; });
+  };
   const std::u16string picture = server.GetWideUrl("/dot.gif");
+  const std::u16string chunked = server.GetWideUrl("/chunked.gif");
   ASSERT_TRUE(WaitUntil([&] {
-    return std::any_of(events.loads.begin(), events.loads.end(),
-                       [&](const ResourceLoad& load) { return load.url == picture; });
+    return find(picture) != events.loads.end() && find(chunked) != events.loads.end();
   }));
-  const auto load = *std::find_if(events.loads.begin(), events.loads.end(),
-                                  [&](const ResourceLoad& load) { return load.url == picture; });
-  EXPECT_EQ(load.http_status, 200);
-  EXPECT_EQ(load.mime_type, u"image/gif");
-  EXPECT_EQ(load.byte_count, sizeof kGif);
-  EXPECT_LE(load.sent_ms, load.received_ms);
+  for (const std::u16string& url : {picture, chunked}) {
+    const ResourceLoad load = *find(url);
+    EXPECT_EQ(load.http_status, 200);
+    EXPECT_EQ(load.mime_type, u"image/gif");
+    EXPECT_EQ(load.byte_count, sizeof kGif) << WideToUtf8(url);
+    EXPECT_LE(load.sent_ms, load.received_ms);
+  }
 
   std::optional<std::string> file;
   ASSERT_TRUE(WaitUntil([&] { return (file = FindCachedPicture(picture)).has_value(); }));
