@@ -142,6 +142,8 @@ BrowserControl::BrowserControl(ControlHost& host, std::unique_ptr<PageView> view
     if (Succeeded(ambient->Invoke(kAmbientDownloadControl, InvokeKind::kPropertyGet, {}, &value)))
       download_control_ = static_cast<uint32_t>(ConvertToInteger(value));
   }
+  // Videos and background sounds have no switch of their own in the view.
+  view_->LoadPictures((download_control_ & kDownloadImages) != 0);
   ApplyExternal();
   view_->SetEvents(this);
 }

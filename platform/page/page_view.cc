@@ -65,6 +65,7 @@ bool PageView::CanGoForward() const {
 
 bool PageView::RunScript(std::u16string_view script) { return impl_->RunScript(script); }
 void PageView::HideScrollBars() { impl_->HideScrollBars(); }
+void PageView::LoadPictures(bool load) { impl_->LoadPictures(load); }
 bool PageView::IsAppFrameReady() const { return impl_->IsAppFrameReady(); }
 bool PageView::WatchAppFrame(std::function<void()> changed) {
   return impl_->WatchAppFrame(std::move(changed));

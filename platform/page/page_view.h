@@ -70,6 +70,8 @@ class PageView {
 
   // From the next document on.
   void HideScrollBars();
+  // Whether the pages download their pictures; they do at first.
+  void LoadPictures(bool load);
 
   // Whether the top document holds exactly one frame and that frame's document has been parsed.
   // Answered from what the page has told already, without asking it.

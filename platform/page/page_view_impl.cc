@@ -280,6 +280,10 @@ void PageViewImpl::HideScrollBars() {
   webkit_user_style_sheet_unref(sheet);
 }
 
+void PageViewImpl::LoadPictures(bool load) {
+  if (view_) webkit_settings_set_auto_load_images(webkit_web_view_get_settings(view_), load);
+}
+
 std::u16string PageViewImpl::GetAppFrameUrl() const {
   std::u16string url = bridge_ ? bridge_->GetAppFrameUrl() : std::u16string();
   return url.empty() ? GetUri(view()) : url;

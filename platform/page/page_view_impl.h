@@ -34,6 +34,7 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   bool ReloadAppFrame();
   bool RunScript(std::u16string_view script);
   void HideScrollBars();
+  void LoadPictures(bool load);
   bool IsAppFrameReady() const { return bridge_ && bridge_->IsAppFrameReady(); }
   bool WatchAppFrame(std::function<void()> changed) {
     if (!bridge_) return false;

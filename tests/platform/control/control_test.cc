@@ -79,7 +79,12 @@ class Container final : public ControlHost,
   HResult GetIDsOfNames(std::span<const std::u16string_view>, std::span<DispId>) override {
     return kNotImplemented;
   }
-  HResult Invoke(DispId id, InvokeKind, Arguments arguments, Variant*) override {
+  // Also the ambient properties, when it is made the host's ambient object.
+  HResult Invoke(DispId id, InvokeKind kind, Arguments arguments, Variant* result) override {
+    if (kind == InvokeKind::kPropertyGet && id == kAmbientDownloadControl) {
+      *result = download_control;
+      return kOk;
+    }
     events.push_back({id, {arguments.begin(), arguments.end()}});
     return kOk;
   }
@@ -107,6 +112,7 @@ class Container final : public ControlHost,
   }
 
   Dispatch* top_object = nullptr;
+  int32_t download_control = 0;
   int context_menus = 0;
   int host_info_asked = 0;
   std::vector<std::string> geometry;
@@ -153,6 +159,24 @@ TEST_F(ControlTest, SendsTheExtraHeadersWithEveryLaterNavigationAndReload) {
     EXPECT_EQ(request.headers.at("x-velmo-b"), "two");
   }
   EXPECT_TRUE(WaitUntil([&] { return control_->GetTitle() == u"Page"; }));
+}
+
+TEST_F(ControlTest, DownloadsPicturesOnlyWhenTheAmbientPropertiesAllowThem) {
+  server_.Serve("/pic.svg", Response{.body = "<svg xmlns='http://www.w3.org/2000/svg'/>",
+                                     .type = "image/svg+xml"});
+  Serve("/pictures", "<img src='/pic.svg'>");
+  TopWindow window;
+  Container container;
+  container.SetAmbientDispatch(static_cast<Dispatch*>(&container));
+  ASSERT_EQ(container.CreateControl(kBrowserControlClassId, window.handle()), kOk);
+  BrowserControl* refusing = container.QueryControl();
+  refusing->Advise(static_cast<Dispatch*>(&container));
+  refusing->Navigate(server_.GetWideUrl("/pictures"));
+  ASSERT_TRUE(WaitUntil([&] { return container.Count(kEventDocumentComplete) == 1; }));
+  EXPECT_TRUE(server_.GetRequests("/pic.svg").empty());
+
+  ASSERT_TRUE(Load("/pictures"));
+  EXPECT_EQ(server_.GetRequests("/pic.svg").size(), 1u) << "the standard answer allows them";
 }
 
 TEST_F(ControlTest, TellsTheTopDocumentAndItsFramesApart) {
