@@ -63,18 +63,26 @@ std::set<std::string> ReadAcceptedSockets(uint16_t port) {
   return sockets;
 }
 
-size_t CountDescriptors(uint16_t server_port) {
+struct DescriptorCount {
+  size_t all = 0;
+  size_t shared_buffers = 0;
+};
+
+DescriptorCount CountDescriptors(uint16_t server_port) {
   const std::set<std::string> accepted = ReadAcceptedSockets(server_port);
-  size_t count = 0;
+  DescriptorCount count;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
     const std::string target = std::filesystem::read_symlink(entry.path(), error);
     const bool accepted_socket = target.starts_with("socket:[") &&
                                  accepted.contains(target.substr(8, target.size() - 9));
-    if (!IsEngineMonitorFile(target) && !accepted_socket) ++count;
+    if (IsEngineMonitorFile(target) || accepted_socket) continue;
+    ++count.all;
+    if (target.starts_with("/memfd:WebKitSharedMemory")) ++count.shared_buffers;
   }
   // The iterator's own descriptor.
-  return count - 1;
+  --count.all;
+  return count;
 }
 
 
@@ -133,7 +141,8 @@ size_t GetResidentBytes() {
 }  // namespace
 
 std::string Census::ToString() const {
-  return std::to_string(descriptors) + " descriptors, " + std::to_string(descendants) +
+  return std::to_string(descriptors) + " descriptors (" + std::to_string(shared_buffers) +
+         " shared buffers), " + std::to_string(descendants) +
          " processes below, " + std::to_string(web_processes) + " web processes, " + std::to_string(heap_bytes / 1024) + " KB heap, " +
          std::to_string(resident_bytes / 1024) + " KB resident";
 }
@@ -172,7 +181,9 @@ std::string DescribeDescendants() {
 
 Census TakeCensus(uint16_t server_port) {
   const std::vector<pid_t> descendants = FindDescendants();
-  return {.descriptors = CountDescriptors(server_port),
+  const DescriptorCount descriptors = CountDescriptors(server_port);
+  return {.descriptors = descriptors.all,
+          .shared_buffers = descriptors.shared_buffers,
           .descendants = descendants.size(),
           .web_processes = CountWebProcesses(descendants),
           .heap_bytes = GetHeapBytes(),

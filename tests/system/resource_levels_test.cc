@@ -11,6 +11,7 @@
 #include "tests/system/process_census.h"
 #include "tests/webapp/windows/app_window_fixture.h"
 #include "webapp/common/window_messages.h"
+#include "webapp/ui/webapp_win_imp.h"
 #include "webapp/windows/web_app_factory.h"
 #include "webapp/windows/web_app_wnd_base.h"
 
@@ -22,6 +23,7 @@ using test::TakeCensus;
 
 constexpr uint32_t kStaying = 200002001;
 constexpr uint32_t kCycling = 200002002;
+constexpr uint32_t kTabbed = 200002003;
 constexpr int kCycles = 50;
 constexpr int kHalf = kCycles / 2;
 
@@ -57,15 +59,20 @@ class ResourceLevels : public test::AppWindowTest {
   // Descriptors and processes are back to the first census's; they end a little after their
   // windows do. The engine may keep the web process of a closed window aside, to give to the next
   // window of that site, and with it the process's sandbox and bus proxy and its descriptors here.
+  // It may also keep a spare drawing buffer for a page that shows again once the page above it has
+  // gone, as it does in a bare window of its own.
   [[nodiscard]] bool WaitForLevel(const Census& base) {
     constexpr size_t kProcessesPerWebProcess = 6;
     constexpr size_t kDescriptorsPerWebProcess = 8;
+    constexpr size_t kSpareBuffers = 1;
     return test::WaitUntil(
         [&] {
           const Census now = Take();
           if (now.web_processes > base.web_processes + 1) return false;
           const size_t kept = now.web_processes - std::min(now.web_processes, base.web_processes);
-          return now.descriptors <= base.descriptors + kept * kDescriptorsPerWebProcess &&
+          const size_t spare = std::min(
+              kSpareBuffers, now.shared_buffers - std::min(now.shared_buffers, base.shared_buffers));
+          return now.descriptors <= base.descriptors + kept * kDescriptorsPerWebProcess + spare &&
                  now.descendants <= base.descendants + kept * kProcessesPerWebProcess;
         },
         kSettleTime);
@@ -105,10 +112,10 @@ class ResourceLevels : public test::AppWindowTest {
 #endif
   }
 
-  // The window that stayed still hears the shell.
-  void ExpectStayingWindowWorks() {
+  // The window that stayed still hears the shell, as does the app's page that stayed in its tab.
+  void ExpectStayingWindowWorks(uint32_t app = kStaying) {
     host_.SendEvent(u"NetDisconnect");
-    EXPECT_TRUE(WaitToHear("200002001:system.netDisconnect"));
+    EXPECT_TRUE(WaitToHear(std::to_string(app) + ":system.netDisconnect"));
   }
 };
 
@@ -131,6 +138,34 @@ TEST_F(ResourceLevels, ReloadsGiveEverythingBack) {
   });
   EXPECT_EQ(RequestsFor(PagePath(kStaying)).size(), size_t{kCycles} + 1);
   ExpectStayingWindowWorks();
+}
+
+// The engine itself keeps some 20 KB of heap for every view closed, which the heap's slack takes in.
+TEST_F(ResourceLevels, TabsOpenedAndClosedBesideOneThatStaysGiveEverythingBack) {
+  // A page of an ordinary app's further tab, which has no script API, tells the server itself.
+  server_.Serve("/tab/page.html",
+                {.body = "<!doctype html><title>Tab</title><script>"
+                         "fetch('/heard?' + encodeURIComponent('tab:loaded'));</script>"});
+  AddApp({.id = kTabbed, .multi_tab = true});
+  ASSERT_TRUE(Run(kTabbed));
+  ASSERT_TRUE(WaitToHearTimes("200002003:ready", 1));
+  WebAppWndBase& window = *FindWindow(kTabbed);
+  // On a site of its own, as an app's pages are beside the platform's page that holds the app.
+  const std::u16string tab_url = server_.GetWideUrl("/tab/page.html", "tabs.localhost");
+  Measure([&](int i) {
+    // The blank page's browser had 1; each tab has the next, and its tab the same id.
+    const VLWebAppWinIMP::TabId tab = i + 2;
+    // As a link with a target that the page opens does; the main page is current again once the
+    // tab before has closed.
+    ASSERT_TRUE(window.current_browser()->ExecuteScript(u"window.open('" + tab_url + u"');"));
+    ASSERT_TRUE(WaitToHearTimes("tab:loaded", i + 1));
+    ASSERT_TRUE(test::WaitUntil([&] { return window.frame().HasTab(tab); }));
+    // As the close button of the tab strip does.
+    platform::PostMessage(window.frame_window(), kMsgTabCloseRequest, tab);
+    ASSERT_TRUE(test::WaitUntil([&] { return !window.frame().HasTab(tab); }));
+    ASSERT_EQ(window.frame().tab_count(), 1u);
+  });
+  ExpectStayingWindowWorks(kTabbed);
 }
 
 }  // namespace
