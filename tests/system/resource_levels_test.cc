@@ -58,13 +58,14 @@ class ResourceLevels : public test::AppWindowTest {
 
   // Descriptors and processes are back to the first census's; they end a little after their
   // windows do. The engine may keep the web process of a closed window aside, to give to the next
-  // window of that site, and with it the process's sandbox and bus proxy and its descriptors here.
-  // It may also keep a spare drawing buffer for a page that shows again once the page above it has
-  // gone, as it does in a bare window of its own.
+  // window of that site, and with it the process's sandbox and bus proxy and its descriptors here:
+  // sockets, a pipe, process descriptors and an event descriptor for each of its threads, from
+  // eight to a dozen. It may also keep spare drawing buffers for a page that shows again once the
+  // page above it has gone: one in a bare window of its own, two under the sanitizer.
   [[nodiscard]] bool WaitForLevel(const Census& base) {
     constexpr size_t kProcessesPerWebProcess = 6;
-    constexpr size_t kDescriptorsPerWebProcess = 8;
-    constexpr size_t kSpareBuffers = 1;
+    constexpr size_t kDescriptorsPerWebProcess = 16;
+    constexpr size_t kSpareBuffers = 3;
     return test::WaitUntil(
         [&] {
           const Census now = Take();
