@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/message_loop.h"
@@ -28,10 +29,11 @@ constexpr int kCycles = 50;
 constexpr int kHalf = kCycles / 2;
 
 // The first half fills the caches that the toolkit and the engine keep, and grows by some
-// megabytes. The second may still grow by what a heap keeps in its gaps, but by less than a cycle
-// that lost 80 KB of heap, or 640 KB of pages, would add.
-constexpr long kSecondHalfHeapSlack = 2 << 20;
-constexpr long kSecondHalfResidentSlack = 16 << 20;
+// megabytes. Over the second, a cycle still leaves some heap: about 47 KB a window, 20 KB a tab
+// (a bare window of the engine's own leaves 18 KB a view) and 5 KB a reload. The median cycle of
+// the second half must leave less than a cycle that lost 80 KB of heap, or 640 KB of pages, would.
+constexpr long kCycleHeapSlack = 80 << 10;
+constexpr long kCycleResidentSlack = 640 << 10;
 
 // Each cycle must give back its descriptors and processes, however soon the engine ends its own.
 constexpr std::chrono::seconds kSettleTime(15);
@@ -80,12 +82,14 @@ class ResourceLevels : public test::AppWindowTest {
   }
 
   // Runs the cycle kCycles times, checking after each that nothing is left, and that the memory
-  // levels off over the second half.
+  // levels off over the second half: a median, since the heap also rises and falls by megabytes
+  // as caches fill and empty.
   void Measure(const std::function<void(int)>& cycle) {
     const Census base = Take();
     const std::string base_descriptors = test::DescribeDescriptors();
     const std::string base_descendants = test::DescribeDescendants();
     std::vector<Census> marks = {base};
+    std::vector<Census> levels;
     for (int i = 0; i < kCycles; ++i) {
       ASSERT_NO_FATAL_FAILURE(cycle(i)) << "cycle " << i;
       ASSERT_TRUE(WaitForLevel(base)) << "after cycle " << i << ": " << Take().ToString()
@@ -94,23 +98,30 @@ class ResourceLevels : public test::AppWindowTest {
                                       << base_descriptors << "processes now:\n"
                                       << test::DescribeDescendants() << "before:\n"
                                       << base_descendants;
-      if ((i + 1) % kHalf == 0) marks.push_back(Take());
+      levels.push_back(Take());
+      if ((i + 1) % kHalf == 0) marks.push_back(levels.back());
     }
     for (const Census& mark : marks) std::fprintf(stderr, "census: %s\n", mark.ToString().c_str());
-    const auto growth = [&](size_t Census::*figure, int half) {
-      return static_cast<long>(marks[half + 1].*figure) - static_cast<long>(marks[half].*figure);
+    // The median growth of a cycle over the second half, and each cycle's, to show.
+    const auto growth = [&](size_t Census::*figure) {
+      std::vector<long> steps;
+      std::string shown;
+      for (size_t i = kHalf; i < levels.size(); ++i) {
+        steps.push_back(static_cast<long>(levels[i].*figure) -
+                        static_cast<long>(levels[i - 1].*figure));
+        shown += ' ' + std::to_string(steps.back() / 1024);
+      }
+      std::ranges::nth_element(steps, steps.begin() + steps.size() / 2);
+      return std::pair(steps[steps.size() / 2], "KB by cycle over the second half:" + shown);
     };
-    const long first_heap = growth(&Census::heap_bytes, 0);
-    const long second_heap = growth(&Census::heap_bytes, 1);
-    EXPECT_LE(second_heap, kSecondHalfHeapSlack)
-        << "heap growth, first half " << first_heap << ", second " << second_heap;
+    const auto [heap, heap_steps] = growth(&Census::heap_bytes);
+    EXPECT_LE(heap, kCycleHeapSlack) << "heap " << heap_steps;
 #if !defined(__SANITIZE_ADDRESS__)
     // Under the sanitizer, freed memory stays resident in its quarantine.
-    const long first_resident = growth(&Census::resident_bytes, 0);
-    const long second_resident = growth(&Census::resident_bytes, 1);
-    EXPECT_LE(second_resident, kSecondHalfResidentSlack)
-        << "resident growth, first half " << first_resident << ", second " << second_resident;
+    const auto [resident, resident_steps] = growth(&Census::resident_bytes);
+    EXPECT_LE(resident, kCycleResidentSlack) << "resident " << resident_steps;
 #endif
+    std::fprintf(stderr, "median growth of a cycle: %ld KB heap\n", heap / 1024);
   }
 
   // The window that stayed still hears the shell, as does the app's page that stayed in its tab.
