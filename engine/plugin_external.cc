@@ -16,19 +16,6 @@ std::u16string GetText(Arguments arguments, size_t index) {
 
 }  // namespace
 
-HResult PluginExternal::QueryInterface(platform::InterfaceId id, RefPtr<Dispatch>* out) {
-  if (!out) return kNullPointer;
-  if (id == platform::InterfaceId::kDispatchEx) return platform::kNoInterface;
-  *out = this;
-  return kOk;
-}
-
-uint32_t PluginExternal::Release() {
-  const uint32_t left = --count_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HResult PluginExternal::GetTypeInfo(platform::TypeInfo& info) {
   info = {};
   if (inner_) inner_->GetTypeInfo(info);

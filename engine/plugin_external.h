@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/counted_dispatch.h"
 #include "webapp/interfaces/browser_service.h"
 #include "webapp/interfaces/vocabulary.h"
 
@@ -12,7 +13,7 @@ inline constexpr char16_t kCallPluginName[] = u"velmoCallPlugin";
 // A page's window.external on this engine: the runtime's object with one member more,
 // velmoCallPlugin(sequence, command, jsonText), which hands the command to the plug-in of the
 // browser's "velmo" module. The registry is the browser's, which outlives the object's calls.
-class PluginExternal final : public Dispatch {
+class PluginExternal final : public platform::CountedDispatch {
  public:
   static constexpr DispId kCallPluginId = 0x7FFF0001;
 
@@ -20,9 +21,6 @@ class PluginExternal final : public Dispatch {
 
   void SetRegistry(BrowserService* registry) { registry_ = registry; }
 
-  HResult QueryInterface(platform::InterfaceId id, RefPtr<Dispatch>* out) override;
-  uint32_t AddRef() override { return ++count_; }
-  uint32_t Release() override;
   HResult GetTypeInfo(platform::TypeInfo& info) override;
   HResult GetIDsOfNames(std::span<const std::u16string_view> names,
                         std::span<DispId> ids) override;
@@ -30,11 +28,10 @@ class PluginExternal final : public Dispatch {
                  Variant* result) override;
 
  private:
-  ~PluginExternal() = default;
+  ~PluginExternal() override = default;
 
   HResult CallPlugin(Arguments arguments, Variant* result);
 
-  uint32_t count_ = 0;
   RefPtr<Dispatch> inner_;
   BrowserService* registry_ = nullptr;
 };

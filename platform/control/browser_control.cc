@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/automation/counted_dispatch.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
@@ -16,20 +17,8 @@ namespace velmo::platform {
 namespace {
 
 // What events name as a browser. It has no members; only its identity counts.
-class BrowserObject final : public Dispatch {
+class BrowserObject final : public CountedDispatch {
  public:
-  HResult QueryInterface(InterfaceId id, RefPtr<Dispatch>* out) override {
-    if (!out) return kNullPointer;
-    if (id == InterfaceId::kDispatchEx) return kNoInterface;
-    *out = this;
-    return kOk;
-  }
-  uint32_t AddRef() override { return ++count_; }
-  uint32_t Release() override {
-    const uint32_t left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
   HResult GetTypeInfo(TypeInfo& info) override {
     info = {};
     return kOk;
@@ -39,9 +28,6 @@ class BrowserObject final : public Dispatch {
     return kMemberNotFound;
   }
   HResult Invoke(DispId, InvokeKind, Arguments, Variant*) override { return kMemberNotFound; }
-
- private:
-  uint32_t count_ = 0;
 };
 
 // The views of all controls, to find one of the same top-level window to share a process with.

@@ -4,28 +4,17 @@
 #include <array>
 #include <string_view>
 
+#include "platform/automation/counted_dispatch.h"
+
 namespace velmo::platform {
 namespace {
 
 constexpr std::array<std::u16string_view, 5> kNames = {
     u"errorLine", u"errorCharacter", u"errorCode", u"errorMessage", u"errorUrl"};
 
-class ScriptErrorEvent final : public Dispatch {
+class ScriptErrorEvent final : public CountedDispatch {
  public:
   explicit ScriptErrorEvent(const ScriptError& error) : error_(error) {}
-
-  HResult QueryInterface(InterfaceId id, RefPtr<Dispatch>* out) override {
-    if (!out) return kNullPointer;
-    if (id == InterfaceId::kDispatchEx) return kNoInterface;
-    *out = this;
-    return kOk;
-  }
-  uint32_t AddRef() override { return ++count_; }
-  uint32_t Release() override {
-    const uint32_t left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HResult GetTypeInfo(TypeInfo& info) override {
     info = {};
@@ -74,7 +63,6 @@ class ScriptErrorEvent final : public Dispatch {
 
  private:
   ScriptError error_;
-  uint32_t count_ = 0;
 };
 
 }  // namespace

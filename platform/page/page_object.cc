@@ -39,19 +39,6 @@ PageObject::~PageObject() {
   }
 }
 
-uint32_t PageObject::Release() {
-  const uint32_t left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
-HResult PageObject::QueryInterface(InterfaceId id, RefPtr<Dispatch>* out) {
-  if (!out) return kNullPointer;
-  if (id == InterfaceId::kDispatchEx) return kNoInterface;
-  *out = RefPtr<Dispatch>(this);
-  return kOk;
-}
-
 HResult PageObject::GetIDsOfNames(std::span<const std::u16string_view> names,
                                   std::span<DispId> ids) {
   if (ids.size() < names.size()) return kInvalidArgument;

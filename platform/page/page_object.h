@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/automation/dispatch.h"
+#include "platform/automation/counted_dispatch.h"
 #include "platform/page/bridge_document.h"
 
 namespace velmo::platform {
@@ -13,7 +13,7 @@ namespace velmo::platform {
 // members, is a request to the page, answered within the connection's deadline; a call that wants
 // no result while the page is not waiting for the runtime is delivered in order instead. The page
 // keeps the object while this lives, and it dies with its document: then every use fails.
-class PageObject final : public Dispatch {
+class PageObject final : public CountedDispatch {
  public:
   // The one holder for an id of the document, made when there is none.
   static RefPtr<Dispatch> Find(const std::shared_ptr<BridgeDocument>& document, uint32_t id,
@@ -22,16 +22,13 @@ class PageObject final : public Dispatch {
   uint32_t id() const { return id_; }
   const BridgeDocument* document() const { return document_.get(); }
 
-  HResult QueryInterface(InterfaceId id, RefPtr<Dispatch>* out) override;
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override;
   HResult GetTypeInfo(TypeInfo& info) override;
   HResult GetIDsOfNames(std::span<const std::u16string_view> names, std::span<DispId> ids) override;
   HResult Invoke(DispId id, InvokeKind kind, Arguments arguments, Variant* result) override;
 
  private:
   PageObject(std::shared_ptr<BridgeDocument> document, uint32_t id, uint32_t grants);
-  ~PageObject();
+  ~PageObject() override;
 
   HResult Request(int kind, const std::u16string* name, Arguments arguments, Variant* result,
                   wire::Json* raw = nullptr);
@@ -39,7 +36,6 @@ class PageObject final : public Dispatch {
   std::shared_ptr<BridgeDocument> document_;
   const uint32_t id_;
   uint32_t grants_;
-  uint32_t references_ = 0;
   std::vector<std::u16string> names_;  // Member n is names_[n - 1].
 };
 

@@ -6,26 +6,9 @@
 
 namespace velmo {
 
-using platform::InterfaceId;
 using platform::InvokeKind;
 
 DispatchBase::~DispatchBase() = default;
-
-HResult DispatchBase::QueryInterface(InterfaceId id, RefPtr<Dispatch>* out) {
-  if (!out) return kNullPointer;
-  // Script engines then keep to the plain interface.
-  if (id == InterfaceId::kDispatchEx) return platform::kNoInterface;
-  *out = RefPtr<Dispatch>(this);
-  return kOk;
-}
-
-uint32_t DispatchBase::AddRef() { return ++references_; }
-
-uint32_t DispatchBase::Release() {
-  const uint32_t left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
 
 HResult DispatchBase::GetTypeInfo(platform::TypeInfo& info) {
   info = {};

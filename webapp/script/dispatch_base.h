@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/automation/counted_dispatch.h"
 #include "webapp/interfaces/browser_service.h"
 #include "webapp/interfaces/vocabulary.h"
 
@@ -16,7 +17,7 @@ namespace velmo {
 // object is a property), methods a handler. Every method call passes the call gate first. Objects
 // count their references and free themselves with the last one; the property that holds a child is
 // the parent's one reference to it.
-class DispatchBase : public Dispatch {
+class DispatchBase : public platform::CountedDispatch {
  public:
   static constexpr DispId kFirstDispId = 4096;
 
@@ -26,12 +27,6 @@ class DispatchBase : public Dispatch {
   // is null when the page wants none.
   using Handler = std::function<HResult(Arguments arguments, Variant* result)>;
 
-  DispatchBase(const DispatchBase&) = delete;
-  DispatchBase& operator=(const DispatchBase&) = delete;
-
-  HResult QueryInterface(platform::InterfaceId id, RefPtr<Dispatch>* out) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
   HResult GetTypeInfo(platform::TypeInfo& info) override;
   HResult GetIDsOfNames(std::span<const std::u16string_view> names, std::span<DispId> ids) override;
   HResult Invoke(DispId id, platform::InvokeKind kind, Arguments arguments,
@@ -57,7 +52,7 @@ class DispatchBase : public Dispatch {
   };
 
   DispatchBase() = default;
-  virtual ~DispatchBase();
+  ~DispatchBase() override;
 
   // A name keeps its first number and its first kind. 0 for an empty name.
   DispId RegisterName(std::u16string_view name, MemberKind kind);
@@ -89,7 +84,6 @@ class DispatchBase : public Dispatch {
   }
 
  private:
-  uint32_t references_ = 0;
   std::vector<NameEntry> names_;
   std::vector<DispatchBase*> children_;  // Held through their properties.
   std::map<DispId, Variant> properties_;

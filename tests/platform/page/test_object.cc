@@ -28,18 +28,6 @@ TestObject& TestObject::AddMethod(std::u16string name, Method method) {
   return *this;
 }
 
-HResult TestObject::QueryInterface(InterfaceId id, RefPtr<Dispatch>* out) {
-  if (id == InterfaceId::kDispatchEx) return kNoInterface;
-  *out = RefPtr<Dispatch>(this);
-  return kOk;
-}
-
-uint32_t TestObject::Release() {
-  const uint32_t left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HResult TestObject::GetTypeInfo(TypeInfo& info) {
   info.is_array = is_array_;
   info.members.clear();

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/automation/dispatch.h"
+#include "platform/automation/counted_dispatch.h"
 
 namespace velmo::test {
 
 // A script object made of a table of members, as the runtime's objects are.
-class TestObject : public platform::Dispatch {
+class TestObject : public platform::CountedDispatch {
  public:
   using Method = std::function<platform::HResult(platform::Arguments, platform::Variant* result)>;
 
@@ -18,10 +18,6 @@ class TestObject : public platform::Dispatch {
   TestObject& AddProperty(std::u16string name, platform::Variant value);
   TestObject& AddMethod(std::u16string name, Method method);
 
-  platform::HResult QueryInterface(platform::InterfaceId id,
-                                   platform::RefPtr<platform::Dispatch>* out) override;
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override;
   platform::HResult GetTypeInfo(platform::TypeInfo& info) override;
   platform::HResult GetIDsOfNames(std::span<const std::u16string_view> names,
                                   std::span<platform::DispId> ids) override;
@@ -39,10 +35,9 @@ class TestObject : public platform::Dispatch {
   };
 
   explicit TestObject(bool is_array);
-  virtual ~TestObject();
+  ~TestObject() override;
 
   bool is_array_;
-  uint32_t references_ = 0;
   std::vector<Member> members_;
 };
 

@@ -4,25 +4,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/automation/counted_dispatch.h"
 #include "webapp/interfaces/vocabulary.h"
 
 namespace velmo::test {
 
 // A runtime object with one method, probe(tag), which notes the tag.
-class ProbeObject final : public Dispatch {
+class ProbeObject final : public platform::CountedDispatch {
  public:
   explicit ProbeObject(std::function<void(std::u16string)> note) : note_(std::move(note)) {}
 
-  HResult QueryInterface(platform::InterfaceId, RefPtr<Dispatch>* out) override {
-    *out = this;
-    return kOk;
-  }
-  uint32_t AddRef() override { return ++count_; }
-  uint32_t Release() override {
-    const uint32_t left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
   HResult GetTypeInfo(platform::TypeInfo& info) override {
     info = {.members = {{u"probe", 1, true}}};
     return kOk;
@@ -39,9 +30,8 @@ class ProbeObject final : public Dispatch {
   }
 
  private:
-  ~ProbeObject() = default;
+  ~ProbeObject() override = default;
 
-  uint32_t count_ = 0;
   std::function<void(std::u16string)> note_;
 };
 

@@ -8,17 +8,6 @@ namespace velmo::test {
 
 using platform::InvokeKind;
 
-HResult FakeObject::QueryInterface(platform::InterfaceId, RefPtr<Dispatch>* out) {
-  *out = RefPtr<Dispatch>(this);
-  return kOk;
-}
-
-uint32_t FakeObject::Release() {
-  const uint32_t left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HResult FakeObject::GetTypeInfo(platform::TypeInfo& info) {
   info = {};
   for (size_t i = 0; i < members_.size(); ++i) {

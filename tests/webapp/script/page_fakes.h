@@ -9,30 +9,27 @@
 #include <utility>
 #include <vector>
 
+#include "platform/automation/counted_dispatch.h"
 #include "webapp/interfaces/vocabulary.h"
 
 namespace velmo::test {
 
 // A script object of the page: members by name, read-only to the runtime.
-class FakeObject : public Dispatch {
+class FakeObject : public platform::CountedDispatch {
  public:
   using Members = std::vector<std::pair<std::u16string, Variant>>;
 
   explicit FakeObject(Members members) : members_(std::move(members)) {}
 
-  HResult QueryInterface(platform::InterfaceId id, RefPtr<Dispatch>* out) override;
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override;
   HResult GetTypeInfo(platform::TypeInfo& info) override;
   HResult GetIDsOfNames(std::span<const std::u16string_view> names, std::span<DispId> ids) override;
   HResult Invoke(DispId id, platform::InvokeKind kind, Arguments arguments,
                  Variant* result) override;
 
  protected:
-  virtual ~FakeObject() = default;
+  ~FakeObject() override = default;
 
  private:
-  uint32_t references_ = 0;
   Members members_;
 };
 
