@@ -3,10 +3,10 @@
 #include <set>
 
 #include "platform/base/log.h"
-#include "platform/base/settings.h"
 #include "platform/base/text.h"
 #include "platform/base/url.h"
 #include "platform/control/browser_control.h"
+#include "platform/control/navigation_report.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "webapp/interfaces/velmo_module.h"
@@ -15,11 +15,6 @@ namespace velmo::engine {
 namespace {
 
 using platform::SessionHandle;
-
-// The loading texts of the window's loading view, as the control engine gives them.
-constexpr std::u16string_view kLoadingFrameText = u"正在初始化框架";
-constexpr std::u16string_view kLoadingLoginText = u"正在登录授权";
-constexpr std::u16string_view kLoadingAppText = u"正在加载应用";
 
 SessionHandle engine_session = SessionHandle::kNone;
 platform::StatusCallback engine_callback = nullptr;
@@ -42,17 +37,7 @@ std::u16string Fit(std::u16string_view text, size_t capacity) {
   return std::u16string(platform::CutText(text, capacity == 0 ? 0 : capacity - 1));
 }
 
-bool Contains(std::u16string_view text, platform::Setting setting) {
-  const std::u16string base = platform::ToLowerCase(platform::GetSetting(setting));
-  return !base.empty() && text.find(base) != std::u16string_view::npos;
-}
-
 }  // namespace
-
-bool IsReportedStatus(uint32_t status) {
-  if (status & 0x80000000) return platform::IsUrlMonikerStatus(status);
-  return (status >= 400 && status <= 417) || (status >= 500 && status <= 505);
-}
 
 void WebKitBrowser::SetSession(SessionHandle session, platform::StatusCallback callback) {
   engine_session = session;
@@ -186,14 +171,9 @@ void WebKitBrowser::OnNavigationStarted(const std::u16string& url, bool top_leve
 }
 
 void WebKitBrowser::ShowLoadingText(const std::u16string& url, bool top_level) {
-  const std::u16string lower = platform::ToLowerCase(url);
-  if (lower == u"about:blank" || !receiver_) return;
-  if (top_level) {
-    if (Contains(lower, platform::Setting::kVmUrl)) receiver_->OnLoadingText(0, kLoadingFrameText);
-    return;
-  }
-  const bool login = Contains(lower, platform::Setting::kLoginUrl);
-  receiver_->OnLoadingText(0, login ? kLoadingLoginText : kLoadingAppText);
+  if (!receiver_) return;
+  const std::u16string_view text = platform::GetLoadingText(url, top_level);
+  if (!text.empty()) receiver_->OnLoadingText(0, text);
 }
 
 void WebKitBrowser::OnNavigationFailed(const platform::NavigationError& error) {
@@ -203,7 +183,7 @@ void WebKitBrowser::OnNavigationFailed(const platform::NavigationError& error) {
   platform::LogPrint(platform::LogLevel::kInfo, "WebApp",
                      "NavigateError status:%08x, HttpError:%08x, appID:%lu", status,
                      status & 0x7FFFFFFF, static_cast<unsigned long>(app_id));
-  if (!receiver_ || !IsReportedStatus(status)) return;
+  if (!receiver_ || !platform::IsReportedNavigateStatus(status)) return;
   receiver_->OnNavigateError(status & 0x80000000 ? static_cast<HResult>(status) : 0, 0);
 }
 

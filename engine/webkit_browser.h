@@ -79,7 +79,4 @@ class WebKitBrowser final : public IVLBrowser, private platform::PageEvents {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// Whether a navigation error of this status is reported to the window, and with which code.
-bool IsReportedStatus(uint32_t status);
-
 }  // namespace velmo::engine

@@ -1,9 +1,9 @@
 #include "webapp/browser/web_page_event_handler.h"
 
-#include "platform/base/settings.h"
 #include "platform/base/text.h"
 #include "platform/control/browser_control.h"
 #include "platform/control/control_types.h"
+#include "platform/control/navigation_report.h"
 #include "webapp/browser/web_ctrl.h"
 #include "webapp/common/log.h"
 
@@ -25,11 +25,6 @@ uint32_t GetNumber(const Variant& value) {
 
 void SetCancel(const Variant& value) {
   if (const auto* cancel = std::get_if<bool*>(&value); cancel && *cancel) **cancel = true;
-}
-
-// A base URL of the form "scheme://host", in lower case, from a setting.
-std::u16string GetBaseUrl(platform::Setting setting) {
-  return platform::ToLowerCase(platform::GetSetting(setting));
 }
 
 }  // namespace
@@ -69,14 +64,6 @@ HResult WebPageEventHandler::QueryInterface(platform::InterfaceId id, RefPtr<Dis
   if (id == platform::InterfaceId::kDispatchEx) return kNotImplemented;
   *out = this;
   return kOk;
-}
-
-bool WebPageEventHandler::IsUrlMonikerError(uint32_t status) {
-  return platform::IsUrlMonikerStatus(status);
-}
-
-bool WebPageEventHandler::IsReportedHttpStatus(uint32_t status) {
-  return (status >= 400 && status <= 417) || (status >= 500 && status <= 505);
 }
 
 HResult WebPageEventHandler::Invoke(DispId id, InvokeKind, Arguments arguments, Variant*) {
@@ -123,18 +110,10 @@ void WebPageEventHandler::OnCommandStateChange(Arguments arguments) {
 }
 
 void WebPageEventHandler::OnBeforeNavigate(Arguments arguments) {
-  if (arguments.size() < 7) return;
-  const std::u16string url = platform::ToLowerCase(GetText(arguments[1]));
-  if (url == u"about:blank" || !receiver_) return;
-  if (IsTopBrowser(arguments[0])) {
-    const std::u16string vm = GetBaseUrl(platform::Setting::kVmUrl);
-    if (!vm.empty() && url.find(vm) != std::u16string::npos)
-      receiver_->OnLoadingText(0, kLoadingFrameText);
-    return;
-  }
-  const std::u16string login = GetBaseUrl(platform::Setting::kLoginUrl);
-  const bool on_login = !login.empty() && url.find(login) != std::u16string::npos;
-  receiver_->OnLoadingText(0, on_login ? kLoadingLoginText : kLoadingAppText);
+  if (arguments.size() < 7 || !receiver_) return;
+  const std::u16string_view text =
+      platform::GetLoadingText(GetText(arguments[1]), IsTopBrowser(arguments[0]));
+  if (!text.empty()) receiver_->OnLoadingText(0, text);
 }
 
 void WebPageEventHandler::OnDocumentComplete(Arguments arguments) {
@@ -160,7 +139,7 @@ void WebPageEventHandler::OnNavigateError(Arguments arguments) {
   const uint32_t error = is_http ? 0 : status;
   if (error == platform::kNavigateCannotConnect) SetCancel(arguments[4]);
   if (!IsTopBrowser(arguments[0]) || !receiver_) return;
-  if (IsUrlMonikerError(error) || (is_http && IsReportedHttpStatus(status)))
+  if (platform::IsReportedNavigateStatus(status))
     receiver_->OnNavigateError(static_cast<HResult>(error), 0);
 }
 

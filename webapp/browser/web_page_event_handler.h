@@ -9,12 +9,6 @@ namespace velmo {
 
 class WebCtrl;
 
-// The loading texts of the window's loading view: a top-level page of the VM host, a frame of the
-// login service, any other frame.
-inline constexpr std::u16string_view kLoadingFrameText = u"正在初始化框架";
-inline constexpr std::u16string_view kLoadingLoginText = u"正在登录授权";
-inline constexpr std::u16string_view kLoadingAppText = u"正在加载应用";
-
 // The event sink of one control. It turns the control's events into IVLBrowserEvent calls on one
 // receiver: status texts, back and forward, loading texts, navigation errors, finished documents
 // and new windows. A member of its WebCtrl, so its reference count frees nothing.
@@ -41,10 +35,6 @@ class WebPageEventHandler final : public Dispatch {
   // Every event is answered with kOk, handled or not.
   HResult Invoke(DispId id, platform::InvokeKind kind, Arguments arguments,
                  Variant* result) override;
-
-  // Whether an error status of a navigation is one that the window reports.
-  static bool IsUrlMonikerError(uint32_t status);
-  static bool IsReportedHttpStatus(uint32_t status);
 
  private:
   bool IsTopBrowser(const Variant& browser) const;
