@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "platform/base/library.h"
-#include "platform/window/window.h"
 #include "tests/support/test_server.h"
 #include "platform/control/external_access.h"
 #include "tests/support/wait.h"
-#include "tests/webapp/browser/probe_object.h"
+#include "tests/webapp/browser/browser_page_fixture.h"
 #include "tests/webapp/browser/web_processes.h"
 #include "tests/webapp/script/script_page.h"
 #include "webapp/interfaces/velmo_module.h"
@@ -22,58 +21,6 @@ namespace {
 
 using test::Response;
 using test::WaitUntil;
-
-constexpr Rect kPlace{40, 40, 680, 520};
-
-class TopWindow final : public platform::Window {
- public:
-  TopWindow() {
-    CreateWindow({.kind = platform::WindowKind::kTopLevel, .rect = kPlace, .visible = true});
-  }
-  std::optional<intptr_t> ProcessWindowMessage(const Message&) override { return std::nullopt; }
-};
-
-class Receiver final : public IVLBrowserEvent {
- public:
-  HResult OnStatusTextChange(std::u16string_view) override { return kOk; }
-  HResult OnNavigateError(HResult error, uint32_t) override {
-    errors.push_back(static_cast<uint32_t>(error));
-    return kOk;
-  }
-  HResult Reserved2() override { return kOk; }
-  HResult OnDocumentComplete() override {
-    ++completed;
-    return kOk;
-  }
-  HResult OnLoadingText(uint32_t, std::u16string_view text) override {
-    loading_texts.emplace_back(text);
-    return kOk;
-  }
-  HResult GetAppId(uint32_t* app_id) override {
-    *app_id = 200002001;
-    return kOk;
-  }
-  HResult OnNewWindow(std::u16string_view url, bool) override {
-    new_windows.emplace_back(url);
-    return kOk;
-  }
-  HResult ExecuteScript(std::u16string_view) override { return kOk; }
-  HResult OnScrollDone() override {
-    ++ready;
-    return kOk;
-  }
-  HResult OnCommandStateChange(bool, int forward, int back) override {
-    states.emplace_back(forward, back);
-    return kOk;
-  }
-
-  int completed = 0;
-  int ready = 0;
-  std::vector<uint32_t> errors;
-  std::vector<std::u16string> new_windows;
-  std::vector<std::u16string> loading_texts;
-  std::vector<std::pair<int, int>> states;
-};
 
 class RecordingPlugin final : public IVLAPIPlugin {
  public:
@@ -92,7 +39,7 @@ class RecordingPlugin final : public IVLAPIPlugin {
 };
 
 // The engine as the runtime loads it: by name, through its exports.
-class WebKitEngineTest : public testing::Test {
+class WebKitEngineTest : public test::BrowserPageFixture {
  protected:
   void SetUp() override {
     library_ = platform::Library::Load(kWebKitLibraryName);
@@ -105,23 +52,13 @@ class WebKitEngineTest : public testing::Test {
     IVLBrowser* browser = nullptr;
     ASSERT_NE(create(0, &browser), 0);
     browser_.reset(browser);
-    browser_->SetEventHandler(&receiver_);
-    ASSERT_NE(browser_->Create(window_.handle(), Rect::At({}, kPlace.size())), WindowHandle::kNone);
+    Start(*browser_);
   }
   void TearDown() override {
     if (browser_) browser_->Destroy();
   }
 
-  bool Load(const std::string& path, std::string_view host = "127.0.0.1") {
-    const int before = receiver_.completed;
-    browser_->Navigate(server_.GetWideUrl(path, host));
-    return WaitUntil([&] { return receiver_.completed > before; });
-  }
-
   platform::Library library_;
-  test::TestServer server_;
-  TopWindow window_;
-  Receiver receiver_;
   std::unique_ptr<IVLBrowser> browser_;
 };
 
@@ -193,16 +130,7 @@ TEST_F(WebKitEngineTest, AWebProcessThatDiesIsANavigationErrorAndAReloadRecovers
 }
 
 TEST_F(WebKitEngineTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
-  const std::string vm = server_.GetUrl("", "vm.localhost");
-  setenv("VELMO_VM_URL", vm.c_str(), /*overwrite=*/true);
-  server_.Serve("/frame", Response{.body = "app"});
-  server_.Serve("/vm", Response{.body = "<iframe src='/frame'></iframe>"});
-  ASSERT_TRUE(Load("/vm", "vm.localhost"));
-  ASSERT_TRUE(WaitUntil([&] { return receiver_.loading_texts.size() >= 2; }));
-  EXPECT_EQ(receiver_.loading_texts[0], u"正在初始化框架") << "the first navigation too";
-  EXPECT_EQ(receiver_.loading_texts[1], u"正在加载应用");
-  ASSERT_TRUE(Load("/frame"));
-  EXPECT_EQ(receiver_.loading_texts.size(), 2u) << "no text for a top-level page elsewhere";
+  CheckLoadingTextsOfTheVmHostAndOfFrames();
 }
 
 // What the external-access function was told last.
@@ -213,40 +141,12 @@ void NoteCaller(std::u16string_view document_url) { last_caller = document_url; 
 TEST_F(WebKitEngineTest, EachCallIsMadeOnBehalfOfItsOwnDocumentEvenThroughAKeptReference) {
   platform::ConnectExternalAccess();
   const platform::ExternalAccessFunction saved = platform::ReplaceExternalAccessFunction(&NoteCaller);
-  std::vector<std::pair<std::u16string, std::u16string>> calls;
-  ASSERT_TRUE(browser_->SetExternal(new test::ProbeObject([&](std::u16string tag) {
-    calls.emplace_back(std::move(tag), last_caller);
-  })));
-  const std::string frame = server_.GetUrl("/frame", "other.localhost");
-  server_.Serve("/frame", Response{.body = R"(<script>
-    const kept = window.external;
-    kept.probe('frame');
-    window.addEventListener('message', () => kept.probe('kept'));
-    parent.postMessage('ready', '*');
-  </script>)"});
-  server_.Serve("/top", Response{.body = "<script>window.addEventListener('message', () => {"
-                                         " window.external.probe('top');"
-                                         " frames[0].postMessage('again', '*'); });</script>"
-                                         "<iframe src='" + frame + "'></iframe>"});
-  ASSERT_TRUE(Load("/top", "app.localhost"));
-  ASSERT_TRUE(WaitUntil([&] { return calls.size() == 3; })) << calls.size();
-  const std::u16string frame_url = platform::Utf8ToWide(frame);
-  EXPECT_EQ(calls[0], std::pair(std::u16string(u"frame"), frame_url));
-  EXPECT_EQ(calls[1], std::pair(std::u16string(u"top"), server_.GetWideUrl("/top", "app.localhost")));
-  EXPECT_EQ(calls[2], std::pair(std::u16string(u"kept"), frame_url));
+  CheckEachCallIsMadeForItsOwnDocument([] { return last_caller; });
   platform::ReplaceExternalAccessFunction(saved);
 }
 
 TEST_F(WebKitEngineTest, AsksForNoScrollBarsFromTheNextDocumentOn) {
-  server_.Serve("/tall", Response{.body = "<body style='height:3000px'><script>"
-                                          "addEventListener('load', () => document.title = 'bars ' +"
-                                          " getComputedStyle(document.documentElement).scrollbarWidth);"
-                                          "</script></body>"});
-  ASSERT_TRUE(Load("/tall"));
-  EXPECT_TRUE(WaitUntil([&] { return browser_->GetTitle() == u"bars auto"; }));
-  browser_->SetScrollBars(false);
-  ASSERT_TRUE(Load("/tall"));
-  EXPECT_TRUE(WaitUntil([&] { return browser_->GetTitle() == u"bars none"; }));
+  CheckNoScrollBarsFromTheNextDocumentOn();
 }
 
 }  // namespace

@@ -6,10 +6,8 @@
 
 #include <chrono>
 
-#include "tests/support/test_server.h"
 #include "tests/support/wait.h"
-#include "tests/webapp/browser/probe_object.h"
-#include "tests/webapp/browser/recording_receiver.h"
+#include "tests/webapp/browser/browser_page_fixture.h"
 #include "tests/webapp/browser/report_reader.h"
 #include "tests/webapp/browser/web_processes.h"
 #include "webapp/browser/browser_hooks.h"
@@ -26,28 +24,11 @@ using test::Response;
 using test::WaitUntil;
 
 // The control engine on real pages from a loopback server.
-class IEBrowserPageTest : public testing::Test {
+class IEBrowserPageTest : public test::BrowserPageFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NE(browser_.Create(window_.handle(), Rect::At({}, test::TopWindow::kPlace.size())),
-              WindowHandle::kNone);
-    browser_.SetEventHandler(&receiver_);
-  }
+  void SetUp() override { Start(browser_); }
   void TearDown() override { browser_.Destroy(); }
 
-  bool Load(const std::string& path, std::string_view host = "127.0.0.1") {
-    const int before = receiver_.completed;
-    browser_.Navigate(server_.GetWideUrl(path, host));
-    return WaitUntil([&] { return receiver_.completed > before; });
-  }
-
-  bool TitleIs(std::u16string_view title) {
-    return WaitUntil([&] { return browser_.GetTitle() == title; });
-  }
-
-  test::TestServer server_;
-  test::TopWindow window_;
-  test::RecordingReceiver receiver_;
   IEBrowser browser_;
 };
 
@@ -168,41 +149,12 @@ TEST_F(IEBrowserPageTest, TheStartUpMonitorRecordsThePagesRequests) {
 }
 
 TEST_F(IEBrowserPageTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
-  const std::string vm = server_.GetUrl("", "vm.localhost");
-  setenv("VELMO_VM_URL", vm.c_str(), /*overwrite=*/true);
-  server_.Serve("/frame", Response{.body = "app"});
-  server_.Serve("/vm", Response{.body = "<iframe src='/frame'></iframe>"});
-  ASSERT_TRUE(Load("/vm", "vm.localhost"));
-  ASSERT_TRUE(WaitUntil([&] { return receiver_.loading_texts.size() >= 2; }));
-  EXPECT_EQ(receiver_.loading_texts[0], u"正在初始化框架") << "the first navigation too";
-  EXPECT_EQ(receiver_.loading_texts[1], u"正在加载应用");
-  ASSERT_TRUE(Load("/frame"));
-  EXPECT_EQ(receiver_.loading_texts.size(), 2u) << "no text for a top-level page elsewhere";
+  CheckLoadingTextsOfTheVmHostAndOfFrames();
 }
 
 TEST_F(IEBrowserPageTest, EachCallTellsTheCallGateItsOwnDocumentEvenThroughAKeptReference) {
-  std::vector<std::pair<std::u16string, std::u16string>> calls;
-  const RefPtr<Dispatch> external(new test::ProbeObject([&](std::u16string tag) {
-    calls.emplace_back(std::move(tag), MethodFilter::Instance().GetPageUrl().GetUrl());
-  }));
-  ASSERT_TRUE(browser_.SetExternal(external.get()));
-  const std::string frame = server_.GetUrl("/frame", "other.localhost");
-  server_.Serve("/frame", Response{.body = R"(<script>
-    const kept = window.external;
-    kept.probe('frame');
-    window.addEventListener('message', () => kept.probe('kept'));
-    parent.postMessage('ready', '*');
-  </script>)"});
-  server_.Serve("/top", Response{.body = "<script>window.addEventListener('message', () => {"
-                                         " window.external.probe('top');"
-                                         " frames[0].postMessage('again', '*'); });</script>"
-                                         "<iframe src='" + frame + "'></iframe>"});
-  ASSERT_TRUE(Load("/top", "app.localhost"));
-  ASSERT_TRUE(WaitUntil([&] { return calls.size() == 3; })) << calls.size();
-  const std::u16string frame_url = platform::Utf8ToWide(frame);
-  EXPECT_EQ(calls[0], std::pair(std::u16string(u"frame"), frame_url));
-  EXPECT_EQ(calls[1], std::pair(std::u16string(u"top"), server_.GetWideUrl("/top", "app.localhost")));
-  EXPECT_EQ(calls[2], std::pair(std::u16string(u"kept"), frame_url));
+  CheckEachCallIsMadeForItsOwnDocument(
+      [] { return MethodFilter::Instance().GetPageUrl().GetUrl(); });
 }
 
 TEST_F(IEBrowserPageTest, OffersTheWindowEveryNewWindowThatThePageAsksFor) {
@@ -215,16 +167,7 @@ TEST_F(IEBrowserPageTest, OffersTheWindowEveryNewWindowThatThePageAsksFor) {
 }
 
 TEST_F(IEBrowserPageTest, AsksForNoScrollBarsFromTheNextDocumentOn) {
-  // The overlay scroll bars take no room, so the page reads the style that the view gives it.
-  server_.Serve("/tall", Response{.body = "<body style='height:3000px'><script>"
-                                          "addEventListener('load', () => document.title = 'bars ' +"
-                                          " getComputedStyle(document.documentElement).scrollbarWidth);"
-                                          "</script></body>"});
-  ASSERT_TRUE(Load("/tall"));
-  EXPECT_TRUE(TitleIs(u"bars auto"));
-  browser_.SetScrollBars(false);
-  ASSERT_TRUE(Load("/tall"));
-  EXPECT_TRUE(TitleIs(u"bars none"));
+  CheckNoScrollBarsFromTheNextDocumentOn();
 }
 
 TEST_F(IEBrowserPageTest, APageInAnEndlessLoopCanBeClosedAndLeavesOtherBrowsersWorking) {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "tests/support/test_server.h"
+#include "tests/webapp/browser/recording_receiver.h"
+#include "webapp/interfaces/browser.h"
+
+namespace velmo::test {
+
+// Real pages from a loopback server in a browser of either engine, which a fixture makes and hands
+// to Start. The checks are the behaviours that both engines share, each the whole of one test.
+class BrowserPageFixture : public testing::Test {
+ protected:
+  // Subscribes the receiver to the browser and shows it in the window.
+  void Start(IVLBrowser& browser);
+
+  // Navigates the top level and waits until its document has completed.
+  bool Load(const std::string& path, std::string_view host = "127.0.0.1");
+  bool TitleIs(std::u16string_view title);
+
+  void CheckLoadingTextsOfTheVmHostAndOfFrames();
+  void CheckNoScrollBarsFromTheNextDocumentOn();
+  // Calls from a frame, from the top document and from the frame's kept reference to
+  // window.external; `caller` tells for which document the runtime takes a call to be made.
+  void CheckEachCallIsMadeForItsOwnDocument(const std::function<std::u16string()>& caller);
+
+  TestServer server_;
+  TopWindow window_;
+  RecordingReceiver receiver_;
+
+ private:
+  IVLBrowser* page_browser_ = nullptr;
+};
+
+}  // namespace velmo::test
