@@ -33,6 +33,12 @@ HResult GetArgString(Arguments arguments, std::u16string_view name, std::u16stri
   return TakeIf(GetArgValue(arguments, name, member), member, value);
 }
 
+std::optional<std::u16string> GetArgText(Arguments arguments, std::u16string_view name) {
+  std::u16string value;
+  if (Failed(GetArgString(arguments, name, value))) return std::nullopt;
+  return value;
+}
+
 HResult GetArgInt(Arguments arguments, std::u16string_view name, int32_t& value) {
   Variant member;
   if (const HResult read = GetArgValue(arguments, name, member); Failed(read)) return read;

@@ -26,6 +26,9 @@ HResult GetArgInt(Arguments arguments, std::u16string_view name, int32_t& value)
 HResult GetArgBool(Arguments arguments, std::u16string_view name, bool& value);
 HResult GetArgObject(Arguments arguments, std::u16string_view name, RefPtr<Dispatch>& value);
 
+// GetArgString for a member that may be left out: nothing when it cannot be read.
+std::optional<std::u16string> GetArgText(Arguments arguments, std::u16string_view name);
+
 // A page's array: its "length" as a count, 0 when that is no whole number from 0 up.
 uint32_t GetArrayLength(Dispatch* array);
 HResult GetArrayItemObject(Dispatch* array, uint32_t index, RefPtr<Dispatch>& value);

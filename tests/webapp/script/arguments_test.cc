@@ -60,6 +60,13 @@ TEST(Arguments, MembersAreReadOnlyFromASingleObjectArgument) {
   EXPECT_EQ(GetArgObject({&object, 1}, u"title", inner), kFail);
 }
 
+TEST(Arguments, AnOptionalTextIsThereWhenEmptyAndAbsentWhenOfAnotherType) {
+  const Variant object = Object({{u"empty", u""}, {u"number", int32_t{3}}});
+  EXPECT_EQ(GetArgText({&object, 1}, u"empty"), std::u16string());
+  EXPECT_EQ(GetArgText({&object, 1}, u"number"), std::nullopt);
+  EXPECT_EQ(GetArgText({&object, 1}, u"missing"), std::nullopt);
+}
+
 TEST(Arguments, ArraysAreReadByIndexWithTheirOwnTypes) {
   const Variant array = Array({int32_t(4), u"5", Object({})});
   auto* items = std::get<RefPtr<Dispatch>>(array).get();

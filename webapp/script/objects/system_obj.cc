@@ -1,6 +1,5 @@
 #include "webapp/script/objects/system_obj.h"
 
-#include <array>
 #include <vector>
 
 #include "webapp/common/text_helpers.h"
@@ -12,21 +11,6 @@
 
 namespace velmo {
 namespace {
-
-// The texts of an object argument, each absent when it cannot be read.
-template <size_t kCount>
-struct Texts {
-  Texts(Arguments arguments, const std::array<std::u16string_view, kCount>& names) {
-    for (size_t i = 0; i < kCount; ++i)
-      read[i] = Succeeded(GetArgString(arguments, names[i], values[i]));
-  }
-  OptionalText operator[](size_t i) const {
-    return read[i] ? OptionalText(values[i]) : std::nullopt;
-  }
-
-  std::array<std::u16string, kCount> values;
-  std::array<bool, kCount> read{};
-};
 
 // The whole numbers among the items; other items are skipped. Nothing for an array that is too
 // long to read.
@@ -78,17 +62,22 @@ HResult SystemObj::ShareApp(Arguments arguments, Variant*) {
   auto* system = Find<ISystemModule>();
   auto* app_info = Find<AppRunInfo>();
   if (!system || !app_info || !app_info->GetRunInfo()) return kFail;
-  const Texts<6> texts(arguments, {u"msg", u"title", u"pic", u"desc", u"param", u"shareBtnText"});
+  const auto message = GetArgText(arguments, u"msg");
+  const auto title = GetArgText(arguments, u"title");
+  const auto picture = GetArgText(arguments, u"pic");
+  const auto description = GetArgText(arguments, u"desc");
+  const auto parameter = GetArgText(arguments, u"param");
+  const auto button_text = GetArgText(arguments, u"shareBtnText");
   int32_t app_id = 0;
   GetArgInt(arguments, u"appID", app_id);
   const RunInfo& run_info = *app_info->GetRunInfo();
   ShareRecord record{.app_id = static_cast<uint32_t>(app_id),
-                     .message = texts[0],
-                     .title = texts[1],
-                     .picture = texts[2],
-                     .description = texts[3],
-                     .parameter = texts[4],
-                     .button_text = texts[5],
+                     .message = message,
+                     .title = title,
+                     .picture = picture,
+                     .description = description,
+                     .parameter = parameter,
+                     .button_text = button_text,
                      .frame = run_info.frameWnd,
                      .second_window = run_info.openerWnd};
   return system->ShareApp(record) ? kOk : kFail;
@@ -113,8 +102,7 @@ HResult SystemObj::GetInstanceID(Arguments, Variant* result) {
 HResult SystemObj::RunSettingCenter(Arguments arguments, Variant*) {
   auto* system = Find<ISystemModule>();
   if (!system) return kFail;
-  const Texts<1> page(arguments, {u"pageID"});
-  system->RunSettingCenter(page[0]);
+  system->RunSettingCenter(GetArgText(arguments, u"pageID"));
   return kOk;
 }
 
@@ -124,15 +112,18 @@ HResult SystemObj::ShareAppEx(Arguments arguments, Variant*) {
   if (!system || !app_info) return kFail;
   const auto uins = ReadUins(arguments);
   if (!uins) return kInvalidArgument;
-  const Texts<4> texts(arguments, {u"title", u"type", u"pic", u"content"});
+  const auto title = GetArgText(arguments, u"title");
+  const auto type = GetArgText(arguments, u"type");
+  const auto picture = GetArgText(arguments, u"pic");
+  const auto content = GetArgText(arguments, u"content");
   int32_t app_id = 0;
   GetArgInt(arguments, u"appID", app_id);
   const ShareExRecord record{.app_id = static_cast<uint32_t>(app_id),
-                             .content = texts[3],
-                             .title = texts[0],
-                             .picture = texts[2],
+                             .content = content,
+                             .title = title,
+                             .picture = picture,
                              .uins = *uins,
-                             .type = texts[1],
+                             .type = type,
                              .callback = ReadCallback(arguments)};
   return system->ShareAppEx(record) ? kOk : kFail;
 }
@@ -160,9 +151,9 @@ HResult SystemObj::GetKey(Arguments arguments, Variant* result) {
 HResult SystemObj::SetWallpaper(Arguments arguments, Variant*) {
   auto* system = Find<ISystemModule>();
   if (!system) return kFail;
-  const Texts<2> texts(arguments, {u"url", u"type"});
-  if (!texts[0]) return kInvalidArgument;
-  system->SetWallpaper(*texts[0], texts[1]);
+  const auto url = GetArgText(arguments, u"url");
+  if (!url) return kInvalidArgument;
+  system->SetWallpaper(*url, GetArgText(arguments, u"type"));
   return kOk;
 }
 

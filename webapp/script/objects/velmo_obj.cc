@@ -58,21 +58,19 @@ HResult VelmoObj::SetEvent(Arguments arguments, Variant* result) {
 }
 
 HResult VelmoObj::AddEvent(Arguments arguments, Variant* result) {
-  if (arguments.empty()) return kInvalidArgument;
-  auto* velmo = Find<IVelmoModule>();
-  if (!velmo) return kFail;
-  std::u16string name;
-  const bool read = Succeeded(GetArgString(arguments, u"eventName", name));
-  return Answer(velmo->Subscribe(read ? OptionalText(name) : std::nullopt), result);
+  return ChangeSubscription(arguments, result, &IVelmoModule::Subscribe);
 }
 
 HResult VelmoObj::RemoveEvent(Arguments arguments, Variant* result) {
+  return ChangeSubscription(arguments, result, &IVelmoModule::Unsubscribe);
+}
+
+HResult VelmoObj::ChangeSubscription(Arguments arguments, Variant* result,
+                                     bool (IVelmoModule::*change)(OptionalText)) {
   if (arguments.empty()) return kInvalidArgument;
   auto* velmo = Find<IVelmoModule>();
   if (!velmo) return kFail;
-  std::u16string name;
-  const bool read = Succeeded(GetArgString(arguments, u"eventName", name));
-  return Answer(velmo->Unsubscribe(read ? OptionalText(name) : std::nullopt), result);
+  return Answer((velmo->*change)(GetArgText(arguments, u"eventName")), result);
 }
 
 HResult VelmoObj::PostMessage(Arguments arguments, Variant* result) {
@@ -86,21 +84,21 @@ HResult VelmoObj::PostMessage(Arguments arguments, Variant* result) {
 }
 
 HResult VelmoObj::OnMessage(Arguments arguments, Variant* result) {
-  if (arguments.empty()) return kInvalidArgument;
-  const RefPtr<Dispatch> function = GetLastFunction(arguments);
-  if (!function || !context()) return kFail;
-  auto* velmo = Find<IVelmoModule>();
-  if (!velmo) return kFail;
-  return Answer(velmo->AddMessageListener(NewJsonCallback(function)), result);
+  return SetListener(arguments, result, &IVelmoModule::AddMessageListener);
 }
 
 HResult VelmoObj::OnClientEvent(Arguments arguments, Variant* result) {
+  return SetListener(arguments, result, &IVelmoModule::SetEventSink);
+}
+
+HResult VelmoObj::SetListener(Arguments arguments, Variant* result,
+                              bool (IVelmoModule::*set)(std::shared_ptr<IJsonCallback>)) {
   if (arguments.empty()) return kInvalidArgument;
   const RefPtr<Dispatch> function = GetLastFunction(arguments);
   if (!function || !context()) return kFail;
   auto* velmo = Find<IVelmoModule>();
   if (!velmo) return kFail;
-  return Answer(velmo->SetEventSink(NewJsonCallback(function)), result);
+  return Answer((velmo->*set)(NewJsonCallback(function)), result);
 }
 
 HResult VelmoObj::UnloadPage(Arguments /*arguments*/, Variant* result) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "webapp/interfaces/velmo_module.h"
 #include "webapp/script/dispatch_base.h"
 
 namespace velmo {
@@ -19,6 +22,12 @@ class VelmoObj final : public DispatchBase {
   HResult OnMessage(Arguments arguments, Variant* result);
   HResult OnClientEvent(Arguments arguments, Variant* result);
   HResult UnloadPage(Arguments arguments, Variant* result);
+
+  // Adding and removing a subscription read the same argument, as do the two kinds of listener.
+  HResult ChangeSubscription(Arguments arguments, Variant* result,
+                             bool (IVelmoModule::*change)(OptionalText));
+  HResult SetListener(Arguments arguments, Variant* result,
+                      bool (IVelmoModule::*set)(std::shared_ptr<IJsonCallback>));
 };
 
 }  // namespace velmo

@@ -16,10 +16,6 @@ HResult ReadPair(Arguments arguments, std::u16string_view first_name,
   return kOk;
 }
 
-OptionalText AsOptional(bool read, const std::u16string& text) {
-  return read ? OptionalText(text) : std::nullopt;
-}
-
 // A member of the size object, 0 when it is missing.
 int32_t ReadDimension(Dispatch* size, std::u16string_view name) {
   Variant value;
@@ -110,23 +106,20 @@ HResult WindowObj::PostMessage(Arguments arguments, Variant*) {
 
 HResult WindowObj::Open(Arguments arguments, Variant*) {
   if (!window_) return kNotImplemented;
-  std::u16string url, param, type;
-  const bool has_url = Succeeded(GetArgString(arguments, u"url", url));
-  const bool has_param = Succeeded(GetArgString(arguments, u"param", param));
-  const bool has_type = Succeeded(GetArgString(arguments, u"type", type));
+  const auto url = GetArgText(arguments, u"url");
+  const auto param = GetArgText(arguments, u"param");
+  const auto type = GetArgText(arguments, u"type");
   RefPtr<Dispatch> size;
   GetArgObject(arguments, u"size", size);
-  window_->Open(AsOptional(has_url, url), AsOptional(has_type, type), AsOptional(has_param, param),
-                ReadDimension(size.get(), u"width"), ReadDimension(size.get(), u"height"));
+  window_->Open(url, type, param, ReadDimension(size.get(), u"width"),
+                ReadDimension(size.get(), u"height"));
   return kOk;
 }
 
 HResult WindowObj::NotifyParent(Arguments arguments, Variant*) {
   if (!window_) return kNotImplemented;
-  std::u16string type, outcome;
-  const bool has_type = Succeeded(GetArgString(arguments, u"type", type));
-  const bool has_outcome = Succeeded(GetArgString(arguments, u"result", outcome));
-  return window_->NotifyParent(AsOptional(has_type, type), AsOptional(has_outcome, outcome));
+  const auto type = GetArgText(arguments, u"type");
+  return window_->NotifyParent(type, GetArgText(arguments, u"result"));
 }
 
 HResult WindowObj::StartDrag(Arguments, Variant* result) {
