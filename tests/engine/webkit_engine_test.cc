@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +9,6 @@
 #include "platform/control/external_access.h"
 #include "tests/support/wait.h"
 #include "tests/webapp/browser/browser_page_fixture.h"
-#include "tests/webapp/browser/web_processes.h"
 #include "tests/webapp/script/script_page.h"
 #include "webapp/interfaces/velmo_module.h"
 #include "webapp/interfaces/webkit_exports.h"
@@ -88,16 +85,7 @@ TEST_F(WebKitEngineTest, LoadsAPageAndAnswersForIt) {
   EXPECT_TRUE(WaitUntil([&] { return browser_->GetDocumentUrl(1024) == url; }));
 }
 
-TEST_F(WebKitEngineTest, ProbesTheAppFrameUntilItIsReady) {
-  server_.Serve("/frame", Response{.body = "<body>app</body>"});
-  server_.Serve("/one", Response{.body = "<iframe src='/frame'></iframe>"});
-  ASSERT_TRUE(Load("/one"));
-  ASSERT_TRUE(WaitUntil([&] {
-    browser_->OnTimer(kPageReadyTimerId);
-    return receiver_.ready > 0;
-  }));
-  EXPECT_EQ(browser_->GetAppFrameUrl(1024), server_.GetWideUrl("/frame"));
-}
+TEST_F(WebKitEngineTest, ProbesTheAppFrameUntilItIsReady) { CheckTheAppFrameIsProbedUntilReady(); }
 
 TEST_F(WebKitEngineTest, PagesReachTheirBrowsersPlugIn) {
   test::ScriptPage page(200000103);
@@ -116,17 +104,7 @@ TEST_F(WebKitEngineTest, PagesReachTheirBrowsersPlugIn) {
 }
 
 TEST_F(WebKitEngineTest, AWebProcessThatDiesIsANavigationErrorAndAReloadRecovers) {
-  server_.Serve("/page", Response{.body = "<title>alive</title>"});
-  ASSERT_TRUE(Load("/page"));
-  const std::vector<pid_t> processes = test::FindWebProcesses();
-  ASSERT_FALSE(processes.empty());
-  for (const pid_t process : processes) kill(process, SIGKILL);
-  ASSERT_TRUE(WaitUntil([&] { return !receiver_.errors.empty(); }));
-  EXPECT_EQ(receiver_.errors.front(), 0x800C0008u);
-  const int before = receiver_.completed;
-  ASSERT_TRUE(browser_->Reload());
-  ASSERT_TRUE(WaitUntil([&] { return receiver_.completed > before; }));
-  EXPECT_TRUE(WaitUntil([&] { return browser_->GetTitle() == u"alive"; }));
+  CheckAReloadRecoversFromADeadWebProcess();
 }
 
 TEST_F(WebKitEngineTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {

@@ -1,11 +1,14 @@
 #include "tests/webapp/browser/browser_page_fixture.h"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "tests/support/wait.h"
 #include "tests/webapp/browser/probe_object.h"
+#include "tests/webapp/browser/web_processes.h"
 
 namespace velmo::test {
 
@@ -26,6 +29,31 @@ bool BrowserPageFixture::TitleIs(std::u16string_view title) {
   return WaitUntil([&] { return page_browser_->GetTitle() == title; });
 }
 
+void BrowserPageFixture::CheckTheAppFrameIsProbedUntilReady() {
+  server_.Serve("/frame", Response{.body = "<body>app</body>"});
+  server_.Serve("/top", Response{.body = "<iframe src='/frame'></iframe>"});
+  ASSERT_TRUE(Load("/top"));
+  ASSERT_TRUE(WaitUntil([&] {
+    page_browser_->OnTimer(kPageReadyTimerId);
+    return receiver_.ready > 0;
+  }));
+  EXPECT_EQ(page_browser_->GetAppFrameUrl(1024), server_.GetWideUrl("/frame"));
+}
+
+void BrowserPageFixture::CheckAReloadRecoversFromADeadWebProcess() {
+  server_.Serve("/page", Response{.body = "<title>alive</title>"});
+  ASSERT_TRUE(Load("/page"));
+  const std::vector<pid_t> processes = FindWebProcesses();
+  ASSERT_FALSE(processes.empty());
+  for (const pid_t process : processes) kill(process, SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return !receiver_.errors.empty(); }));
+  EXPECT_EQ(receiver_.errors.front(), 0x800C0008u);
+  const int before = receiver_.completed;
+  ASSERT_TRUE(page_browser_->Reload());
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.completed > before; }));
+  EXPECT_TRUE(TitleIs(u"alive"));
+}
+
 void BrowserPageFixture::CheckLoadingTextsOfTheVmHostAndOfFrames() {
   const std::string vm = server_.GetUrl("", "vm.localhost");
   setenv("VELMO_VM_URL", vm.c_str(), /*overwrite=*/true);
@@ -41,10 +69,11 @@ void BrowserPageFixture::CheckLoadingTextsOfTheVmHostAndOfFrames() {
 
 void BrowserPageFixture::CheckNoScrollBarsFromTheNextDocumentOn() {
   // The overlay scroll bars take no room, so the page reads the style that the view gives it.
-  server_.Serve("/tall", Response{.body = "<body style='height:3000px'><script>"
-                                          "addEventListener('load', () => document.title = 'bars ' +"
-                                          " getComputedStyle(document.documentElement).scrollbarWidth);"
-                                          "</script></body>"});
+  server_.Serve("/tall",
+                Response{.body = "<body style='height:3000px'><script>"
+                                 "addEventListener('load', () => document.title = 'bars ' +"
+                                 " getComputedStyle(document.documentElement).scrollbarWidth);"
+                                 "</script></body>"});
   ASSERT_TRUE(Load("/tall"));
   EXPECT_TRUE(TitleIs(u"bars auto"));
   page_browser_->SetScrollBars(false);
@@ -55,9 +84,8 @@ void BrowserPageFixture::CheckNoScrollBarsFromTheNextDocumentOn() {
 void BrowserPageFixture::CheckEachCallIsMadeForItsOwnDocument(
     const std::function<std::u16string()>& caller) {
   std::vector<std::pair<std::u16string, std::u16string>> calls;
-  const RefPtr<Dispatch> external(new ProbeObject([&](std::u16string tag) {
-    calls.emplace_back(std::move(tag), caller());
-  }));
+  const RefPtr<Dispatch> external(
+      new ProbeObject([&](std::u16string tag) { calls.emplace_back(std::move(tag), caller()); }));
   ASSERT_TRUE(page_browser_->SetExternal(external.get()));
   const std::string frame = server_.GetUrl("/frame", "other.localhost");
   server_.Serve("/frame", Response{.body = R"(<script>
@@ -69,12 +97,14 @@ void BrowserPageFixture::CheckEachCallIsMadeForItsOwnDocument(
   server_.Serve("/top", Response{.body = "<script>window.addEventListener('message', () => {"
                                          " window.external.probe('top');"
                                          " frames[0].postMessage('again', '*'); });</script>"
-                                         "<iframe src='" + frame + "'></iframe>"});
+                                         "<iframe src='" +
+                                         frame + "'></iframe>"});
   ASSERT_TRUE(Load("/top", "app.localhost"));
   ASSERT_TRUE(WaitUntil([&] { return calls.size() == 3; })) << calls.size();
   const std::u16string frame_url = platform::Utf8ToWide(frame);
   EXPECT_EQ(calls[0], std::pair(std::u16string(u"frame"), frame_url));
-  EXPECT_EQ(calls[1], std::pair(std::u16string(u"top"), server_.GetWideUrl("/top", "app.localhost")));
+  EXPECT_EQ(calls[1],
+            std::pair(std::u16string(u"top"), server_.GetWideUrl("/top", "app.localhost")));
   EXPECT_EQ(calls[2], std::pair(std::u16string(u"kept"), frame_url));
 }
 

@@ -23,6 +23,9 @@ class BrowserPageFixture : public testing::Test {
   bool Load(const std::string& path, std::string_view host = "127.0.0.1");
   bool TitleIs(std::u16string_view title);
 
+  void CheckTheAppFrameIsProbedUntilReady();
+  // The death of the web process is the navigation error of a lost connection.
+  void CheckAReloadRecoversFromADeadWebProcess();
   void CheckLoadingTextsOfTheVmHostAndOfFrames();
   void CheckNoScrollBarsFromTheNextDocumentOn();
   // Calls from a frame, from the top document and from the frame's kept reference to

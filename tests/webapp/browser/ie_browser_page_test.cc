@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
 
 #include "tests/support/wait.h"
 #include "tests/webapp/browser/browser_page_fixture.h"
 #include "tests/webapp/browser/report_reader.h"
-#include "tests/webapp/browser/web_processes.h"
 #include "webapp/browser/browser_hooks.h"
 #include "webapp/browser/json_report.h"
 #include "webapp/browser/monitor_mgr.h"
@@ -55,29 +52,10 @@ TEST_F(IEBrowserPageTest, AWindowMoveOrResizeFromThePageChangesNothing) {
   EXPECT_EQ(platform::GetWindowRect(window_.handle()), test::TopWindow::kPlace);
 }
 
-TEST_F(IEBrowserPageTest, ProbesTheSingleAppFrame) {
-  server_.Serve("/frame", Response{.body = "<body>app</body>"});
-  server_.Serve("/top", Response{.body = "<iframe src='/frame'></iframe>"});
-  ASSERT_TRUE(Load("/top"));
-  ASSERT_TRUE(WaitUntil([&] {
-    browser_.OnTimer(kPageReadyTimerId);
-    return receiver_.ready > 0;
-  }));
-  EXPECT_EQ(browser_.GetAppFrameUrl(1024), server_.GetWideUrl("/frame"));
-}
+TEST_F(IEBrowserPageTest, ProbesTheSingleAppFrame) { CheckTheAppFrameIsProbedUntilReady(); }
 
 TEST_F(IEBrowserPageTest, AWebProcessThatDiesIsANavigationErrorAndAReloadRecovers) {
-  server_.Serve("/page", Response{.body = "<title>alive</title>"});
-  ASSERT_TRUE(Load("/page"));
-  const std::vector<pid_t> processes = test::FindWebProcesses();
-  ASSERT_FALSE(processes.empty());
-  for (const pid_t process : processes) kill(process, SIGKILL);
-  ASSERT_TRUE(WaitUntil([&] { return !receiver_.errors.empty(); }));
-  EXPECT_EQ(receiver_.errors.front(), 0x800C0008u);
-  const int before = receiver_.completed;
-  ASSERT_TRUE(browser_.Reload());
-  ASSERT_TRUE(WaitUntil([&] { return receiver_.completed > before; }));
-  EXPECT_TRUE(TitleIs(u"alive"));
+  CheckAReloadRecoversFromADeadWebProcess();
 }
 
 TEST_F(IEBrowserPageTest, APageSentWithAnErrorStatusCompletesWhetherOrNotTheErrorIsReported) {
