@@ -17,23 +17,12 @@ namespace {
 
 // A browser that notes what the table asks of it. The table's own behaviour is under test, so
 // no page is needed.
-class NotingBrowser final : public IVLBrowser {
+class NotingBrowser final : public test::FakeBrowser {
  public:
   explicit NotingBrowser(std::vector<std::string>* notes) : notes_(notes) {}
   ~NotingBrowser() override { notes_->push_back("freed"); }
 
-  WindowHandle Create(WindowHandle, const Rect&) override { return WindowHandle::kNone; }
   bool Destroy() override { return Note("Destroy"); }
-  WindowHandle GetHwnd() override { return WindowHandle::kNone; }
-  bool AppendRequestHeader(OptionalText, OptionalText) override { return false; }
-  bool Navigate(std::u16string_view) override { return false; }
-  bool GoBack() override { return false; }
-  bool GoForward() override { return false; }
-  bool Reload() override { return false; }
-  bool ReloadAppFrame() override { return false; }
-  bool Stop() override { return false; }
-  HResult PreTranslateMessage(const Message&) override { return kOkFalse; }
-  bool ExecuteScript(std::u16string_view) override { return false; }
   bool SetExternal(Dispatch* external) override {
     external_ = external;
     return Note(external ? "SetExternal" : "SetExternal(null)");
@@ -46,11 +35,6 @@ class NotingBrowser final : public IVLBrowser {
     handler_ = handler;
     return Note(handler ? "SetEventHandler" : "SetEventHandler(null)");
   }
-  bool SetScrollBars(bool) override { return true; }
-  std::u16string GetDocumentUrl(size_t) override { return {}; }
-  std::u16string GetAppFrameUrl(size_t) override { return {}; }
-  std::optional<std::u16string> GetTitle() override { return std::nullopt; }
-  RefPtr<IJsonParam> CreateJsonParam() override { return nullptr; }
 
   bool Note(const char* what) {
     notes_->push_back(what);

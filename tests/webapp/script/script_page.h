@@ -84,8 +84,9 @@ class RecordingWindow final : public platform::Window {
   std::vector<Message> messages_;
 };
 
-// A browser that only makes result objects.
-class FakeBrowser final : public IVLBrowser {
+// A browser without a page, which only makes result objects. Tests that watch what is asked of a
+// browser override those operations.
+class FakeBrowser : public IVLBrowser {
  public:
   WindowHandle Create(WindowHandle, const Rect&) override { return WindowHandle::kNone; }
   bool Destroy() override { return true; }
