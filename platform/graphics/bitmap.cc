@@ -165,12 +165,6 @@ Bitmap Bitmap::Decode(std::string_view bytes) {
   return FromPixbuf(upright ? upright.get() : pixbuf);
 }
 
-Bitmap Bitmap::Clone() const {
-  Bitmap copy(width_, height_);
-  if (copy) std::memcpy(copy.pixels_.get(), pixels_.get(), stride() * height_);
-  return copy;
-}
-
 void Bitmap::Fill(uint32_t argb) {
   const auto alpha = static_cast<uint8_t>(argb >> 24);
   const uint8_t pixel[4] = {Premultiply(static_cast<uint8_t>(argb), alpha),

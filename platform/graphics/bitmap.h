@@ -48,8 +48,6 @@ class Bitmap {
   static Bitmap Load(std::u16string_view path);
   static Bitmap Decode(std::string_view bytes);
 
-  Bitmap Clone() const;
-
   explicit operator bool() const { return pixels_ != nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }

@@ -174,11 +174,6 @@ void ResetCanvasClip(CanvasHandle handle) {
   cairo_save(canvas->target);
 }
 
-TextureFilter GetCanvasFilter(CanvasHandle handle) {
-  const Canvas* canvas = FindCanvas(handle);
-  return canvas ? canvas->filter : TextureFilter{};
-}
-
 void SetCanvasFilter(CanvasHandle handle, TextureFilter filter) {
   if (Canvas* canvas = FindCanvas(handle)) canvas->filter = filter;
 }

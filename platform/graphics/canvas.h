@@ -31,7 +31,6 @@ DeviceContext GetCanvasHandle(CanvasHandle canvas);
 void SetCanvasClip(CanvasHandle canvas, const Rect& rect);
 void ResetCanvasClip(CanvasHandle canvas);
 
-TextureFilter GetCanvasFilter(CanvasHandle canvas);
 void SetCanvasFilter(CanvasHandle canvas, TextureFilter filter);
 
 // Blends the colour over the rectangle, so that a transparent one changes nothing.

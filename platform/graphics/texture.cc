@@ -1,7 +1,5 @@
 #include "platform/graphics/texture.h"
 
-#include <algorithm>
-
 #include "platform/graphics/surface_table.h"
 
 namespace velmo::platform {
@@ -59,30 +57,6 @@ TextureHandle CreateTexture(int width, int height) {
 
 void DeleteTexture(TextureHandle texture) { Textures().Remove(static_cast<uint32_t>(texture)); }
 
-bool IsTexture(TextureHandle texture) { return FindTexture(texture) != nullptr; }
-
-TextureHandle CopyTexture(TextureHandle texture) {
-  const Texture* source = FindTexture(texture);
-  if (!source) return TextureHandle::kNone;
-  const Size size = GetTextureSize(texture);
-  const TextureHandle copy = CreateTexture(size.width, size.height);
-  Texture* target = FindTexture(copy);
-  if (!target) return TextureHandle::kNone;
-
-  cairo_surface_flush(source->surface.get());
-  cairo_surface_flush(target->surface.get());
-  for (int y = 0; y < size.height; ++y) {
-    std::copy_n(PixelRow(source->surface.get(), y), size.width, PixelRow(target->surface.get(), y));
-  }
-  cairo_surface_mark_dirty(target->surface.get());
-  target->filter = source->filter;
-  target->mode = source->mode;
-  target->slices = source->slices;
-  target->current_slice = source->current_slice;
-  target->normalized = source->normalized;
-  return copy;
-}
-
 bool LockTextureBits(TextureHandle handle, TextureBits& bits) {
   Texture* texture = FindTexture(handle);
   if (!texture) return false;
@@ -115,11 +89,6 @@ TextureFilter GetTextureFilter(TextureHandle handle) {
 
 void SetTextureFilter(TextureHandle handle, TextureFilter filter) {
   if (Texture* texture = FindTexture(handle)) texture->filter = filter;
-}
-
-TextureMode GetTextureMode(TextureHandle handle) {
-  const Texture* texture = FindTexture(handle);
-  return texture ? texture->mode : TextureMode{};
 }
 
 void SetTextureMode(TextureHandle handle, const TextureMode& mode) {

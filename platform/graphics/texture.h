@@ -65,10 +65,6 @@ struct TextureBits {
 // kNone for a size that is not positive or is too big.
 TextureHandle CreateTexture(int width, int height);
 void DeleteTexture(TextureHandle texture);
-bool IsTexture(TextureHandle texture);
-
-// A new texture with the same pixels, filter, mode and slices.
-TextureHandle CopyTexture(TextureHandle texture);
 
 bool LockTextureBits(TextureHandle texture, TextureBits& bits);
 void UnlockTextureBits(TextureHandle texture);
@@ -78,7 +74,6 @@ Size GetTextureSize(TextureHandle texture);
 TextureFilter GetTextureFilter(TextureHandle texture);
 void SetTextureFilter(TextureHandle texture, TextureFilter filter);
 
-TextureMode GetTextureMode(TextureHandle texture);
 void SetTextureMode(TextureHandle texture, const TextureMode& mode);
 
 // The parts of the picture that can be drawn, one at a time. A new texture has one slice, the whole
