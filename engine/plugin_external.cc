@@ -9,9 +9,7 @@ namespace velmo::engine {
 namespace {
 
 std::u16string GetText(Arguments arguments, size_t index) {
-  if (index >= arguments.size()) return {};
-  const auto* text = std::get_if<std::u16string>(&arguments[index]);
-  return text ? *text : std::u16string();
+  return index < arguments.size() ? platform::GetTextValue(arguments[index]) : std::u16string();
 }
 
 }  // namespace

@@ -15,6 +15,11 @@ HResult GetDispatchProperty(Dispatch* object, std::u16string_view name, Variant&
   return object->Invoke(id, InvokeKind::kPropertyGet, {}, &value);
 }
 
+std::u16string GetTextValue(const Variant& value) {
+  const auto* text = std::get_if<std::u16string>(&value);
+  return text ? *text : std::u16string();
+}
+
 int32_t ConvertToInteger(const Variant& value) {
   if (const auto* number = std::get_if<int32_t>(&value)) return *number;
   if (const auto* number = std::get_if<uint32_t>(&value)) return static_cast<int32_t>(*number);

@@ -69,6 +69,9 @@ class Dispatch {
 // Reads a member by name. Fails when the object does not know the name.
 HResult GetDispatchProperty(Dispatch* object, std::u16string_view name, Variant& value);
 
+// The text that the value holds; empty for a value of any other kind.
+std::u16string GetTextValue(const Variant& value);
+
 // The standard conversion to an integer: fractions round to the nearest, true is -1, a text is read
 // as a decimal number. What cannot be converted gives 0.
 int32_t ConvertToInteger(const Variant& value);

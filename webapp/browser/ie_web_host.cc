@@ -28,18 +28,11 @@ struct ErrorFields {
   std::u16string url;
 };
 
+// Empty when the object has no such member.
 Variant ReadProperty(Dispatch* object, std::u16string_view name) {
   Variant value;
-  const std::array<std::u16string_view, 1> names = {name};
-  std::array<DispId, 1> ids = {platform::kDispIdUnknown};
-  if (Failed(object->GetIDsOfNames(names, ids))) return value;
-  object->Invoke(ids[0], platform::InvokeKind::kPropertyGet, {}, &value);
+  platform::GetDispatchProperty(object, name, value);
   return value;
-}
-
-std::u16string AsText(const Variant& value) {
-  const auto* text = std::get_if<std::u16string>(&value);
-  return text ? *text : std::u16string();
 }
 
 }  // namespace
@@ -137,8 +130,8 @@ void IEWebHost::ReportScriptError(const Variant* in) {
       .line = platform::ConvertToInteger(ReadProperty(event, u"errorLine")),
       .character = platform::ConvertToInteger(ReadProperty(event, u"errorCharacter")),
       .code = platform::ConvertToInteger(ReadProperty(event, u"errorCode")),
-      .message = AsText(ReadProperty(event, u"errorMessage")),
-      .url = AsText(ReadProperty(event, u"errorUrl")),
+      .message = platform::GetTextValue(ReadProperty(event, u"errorMessage")),
+      .url = platform::GetTextValue(ReadProperty(event, u"errorUrl")),
   };
   LogPrint(LogLevel::kInfo, kLogTag, "ScriptError: %s @ %s, Line %d, Char %d, Code %d",
            WideToUtf8(fields.message).c_str(),

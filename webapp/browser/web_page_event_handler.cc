@@ -10,12 +10,8 @@
 namespace velmo {
 namespace {
 
+using platform::GetTextValue;
 using platform::InvokeKind;
-
-std::u16string GetText(const Variant& value) {
-  const auto* text = std::get_if<std::u16string>(&value);
-  return text ? *text : std::u16string();
-}
 
 uint32_t GetNumber(const Variant& value) {
   if (const auto* number = std::get_if<int32_t>(&value)) return static_cast<uint32_t>(*number);
@@ -69,7 +65,8 @@ HResult WebPageEventHandler::QueryInterface(platform::InterfaceId id, RefPtr<Dis
 HResult WebPageEventHandler::Invoke(DispId id, InvokeKind, Arguments arguments, Variant*) {
   switch (id) {
     case platform::kEventStatusTextChange:
-      if (arguments.size() >= 1 && receiver_) receiver_->OnStatusTextChange(GetText(arguments[0]));
+      if (arguments.size() >= 1 && receiver_)
+        receiver_->OnStatusTextChange(GetTextValue(arguments[0]));
       break;
     case platform::kEventCommandStateChange:
       OnCommandStateChange(arguments);
@@ -112,14 +109,14 @@ void WebPageEventHandler::OnCommandStateChange(Arguments arguments) {
 void WebPageEventHandler::OnBeforeNavigate(Arguments arguments) {
   if (arguments.size() < 7 || !receiver_) return;
   const std::u16string_view text =
-      platform::GetLoadingText(GetText(arguments[1]), IsTopBrowser(arguments[0]));
+      platform::GetLoadingText(GetTextValue(arguments[1]), IsTopBrowser(arguments[0]));
   if (!text.empty()) receiver_->OnLoadingText(0, text);
 }
 
 void WebPageEventHandler::OnDocumentComplete(Arguments arguments) {
   if (arguments.size() < 2) return;
   if (IsTopBrowser(arguments[0])) {
-    if (platform::EqualsIgnoringCase(GetText(arguments[1]), u"about:blank")) return;
+    if (platform::EqualsIgnoringCase(GetTextValue(arguments[1]), u"about:blank")) return;
     if (receiver_) receiver_->OnDocumentComplete();
     return;
   }
@@ -148,7 +145,7 @@ void WebPageEventHandler::OnNewWindow(Arguments arguments) {
   const uint32_t flags = GetNumber(arguments[2]);
   const bool user_initiated =
       (flags & (platform::kNewWindowUserInitiated | platform::kNewWindowFirst)) != 0;
-  const std::u16string url = GetText(arguments[4]);
+  const std::u16string url = GetTextValue(arguments[4]);
   if (receiver_->OnNewWindow(url, user_initiated) >= 0) SetCancel(arguments[1]);
 }
 
