@@ -3,10 +3,7 @@
 namespace velmo::platform {
 
 HResult CountedDispatch::QueryInterface(InterfaceId id, RefPtr<Dispatch>* out) {
-  if (!out) return kNullPointer;
-  if (id == InterfaceId::kDispatchEx) return kNoInterface;
-  *out = RefPtr<Dispatch>(this);
-  return kOk;
+  return QueryPlainInterface(this, id, out);
 }
 
 uint32_t CountedDispatch::Release() {

@@ -7,8 +7,8 @@
 namespace velmo::platform {
 
 // The base of a Dispatch object made with new: it counts its references and deletes itself with
-// the last one, and answers every interface query but the extended one with itself, so that script
-// engines keep to the plain interface. It starts without references; the first holder takes one.
+// the last one, and answers interface queries with QueryPlainInterface. It starts without
+// references; the first holder takes one.
 class CountedDispatch : public Dispatch {
  public:
   CountedDispatch(const CountedDispatch&) = delete;

@@ -7,6 +7,13 @@
 
 namespace velmo::platform {
 
+HResult QueryPlainInterface(Dispatch* object, InterfaceId id, RefPtr<Dispatch>* out) {
+  if (!out) return kNullPointer;
+  if (id == InterfaceId::kDispatchEx) return kNoInterface;
+  *out = RefPtr<Dispatch>(object);
+  return kOk;
+}
+
 HResult GetDispatchProperty(Dispatch* object, std::u16string_view name, Variant& value) {
   DispId id = kDispIdUnknown;
   if (!object || Failed(object->GetIDsOfNames({&name, 1}, {&id, 1})) || id == kDispIdUnknown) {

@@ -66,6 +66,10 @@ class Dispatch {
   ~Dispatch() = default;
 };
 
+// The answer of a plain object to QueryInterface: itself for any interface but the extended one,
+// so that script engines keep to the plain interface.
+HResult QueryPlainInterface(Dispatch* object, InterfaceId id, RefPtr<Dispatch>* out);
+
 // Reads a member by name. Fails when the object does not know the name.
 HResult GetDispatchProperty(Dispatch* object, std::u16string_view name, Variant& value);
 

@@ -55,13 +55,6 @@ void WebPageEventHandler::NotifyPageReady() {
   if (receiver_) receiver_->OnScrollDone();
 }
 
-HResult WebPageEventHandler::QueryInterface(platform::InterfaceId id, RefPtr<Dispatch>* out) {
-  if (!out) return kNullPointer;
-  if (id == platform::InterfaceId::kDispatchEx) return kNotImplemented;
-  *out = this;
-  return kOk;
-}
-
 HResult WebPageEventHandler::Invoke(DispId id, InvokeKind, Arguments arguments, Variant*) {
   switch (id) {
     case platform::kEventStatusTextChange:

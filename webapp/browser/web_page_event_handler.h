@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/automation/member_dispatch.h"
 #include "webapp/interfaces/browser.h"
 
 namespace velmo {
@@ -11,8 +12,8 @@ class WebCtrl;
 
 // The event sink of one control. It turns the control's events into IVLBrowserEvent calls on one
 // receiver: status texts, back and forward, loading texts, navigation errors, finished documents
-// and new windows. A member of its WebCtrl, so its reference count frees nothing.
-class WebPageEventHandler final : public Dispatch {
+// and new windows. A member of its WebCtrl.
+class WebPageEventHandler final : public platform::MemberDispatch {
  public:
   // Subscribes to the owner's control.
   bool Attach(WebCtrl* owner);
@@ -25,13 +26,6 @@ class WebPageEventHandler final : public Dispatch {
   void ExpectFrameComplete() { expect_frame_complete_ = true; }
   void NotifyPageReady();
 
-  HResult QueryInterface(platform::InterfaceId id, RefPtr<Dispatch>* out) override;
-  uint32_t AddRef() override { return ++count_; }
-  uint32_t Release() override { return --count_; }
-  HResult GetTypeInfo(platform::TypeInfo&) override { return kNotImplemented; }
-  HResult GetIDsOfNames(std::span<const std::u16string_view>, std::span<DispId>) override {
-    return kNotImplemented;
-  }
   // Every event is answered with kOk, handled or not.
   HResult Invoke(DispId id, platform::InvokeKind kind, Arguments arguments,
                  Variant* result) override;
@@ -44,7 +38,6 @@ class WebPageEventHandler final : public Dispatch {
   void OnNewWindow(Arguments arguments);
   void OnCommandStateChange(Arguments arguments);
 
-  uint32_t count_ = 0;
   Dispatch* browser_ = nullptr;  // The control's, which outlives the subscription.
   IVLBrowserEvent* receiver_ = nullptr;
   uint32_t cookie_ = 0;
