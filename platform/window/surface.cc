@@ -123,6 +123,7 @@ void Surface::CreateToplevel(const WindowOptions& options) {
                                                         GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
   }
   g_signal_connect(toplevel_, "configure-event", G_CALLBACK(OnConfigure), data());
+  g_signal_connect(toplevel_, "map-event", G_CALLBACK(OnMapped), data());
   g_signal_connect(toplevel_, "window-state-event", G_CALLBACK(OnWindowState), data());
   g_signal_connect(toplevel_, "delete-event", G_CALLBACK(OnDelete), data());
   g_signal_connect(toplevel_, "notify::is-active", G_CALLBACK(OnActiveChanged), data());
@@ -369,20 +370,40 @@ void Surface::PaintLayeredWithoutCompositor(cairo_t* cairo) {
 }
 
 gboolean Surface::OnConfigure(GtkWidget*, GdkEventConfigure* event, void* data) {
-  const auto surface = SurfaceOf(data);
-  if (!surface) return FALSE;
-  const Margins& hidden = surface->overhang_;
-  const Rect rect = Rect::At(
-      {event->x - hidden.left, event->y - hidden.top},
-      {event->width + hidden.left + hidden.right, event->height + hidden.top + hidden.bottom});
-  const Rect old = std::exchange(surface->rect_, rect);
-  SetClientAreaSize(surface->area_, rect.size());
-  if (old.origin() != rect.origin()) surface->Send(kMsgMove, 0, PackPoint(rect.left, rect.top));
-  if (surface->alive() && old.size() != rect.size()) {
-    surface->Send(kMsgSize, surface->size_kind(), PackPoint(rect.width(), rect.height()));
-    surface->ApplyShape();
+  if (const auto surface = SurfaceOf(data)) {
+    surface->TakePlace(Rect::At({event->x, event->y}, {event->width, event->height}));
   }
   return FALSE;
+}
+
+// The toolkit puts a configure event that the window manager did not send into screen coordinates
+// only when it handles the event. If the window manager has put the window into a frame by then
+// and not yet placed the frame, the place is the frame's first one, and no later event corrects
+// it: the window manager tells no move of a window that it has only just placed. It maps the
+// window once it is placed, so the place is read again then.
+gboolean Surface::OnMapped(GtkWidget* widget, GdkEvent*, void* data) {
+  const auto surface = SurfaceOf(data);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!surface || !window) return FALSE;
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  surface->TakePlace(
+      Rect::At({x, y}, {gdk_window_get_width(window), gdk_window_get_height(window)}));
+  return FALSE;
+}
+
+void Surface::TakePlace(const Rect& shown) {
+  const Margins& hidden = overhang_;
+  const Rect rect{shown.left - hidden.left, shown.top - hidden.top, shown.right + hidden.right,
+                  shown.bottom + hidden.bottom};
+  const Rect old = std::exchange(rect_, rect);
+  SetClientAreaSize(area_, rect.size());
+  if (old.origin() != rect.origin()) Send(kMsgMove, 0, PackPoint(rect.left, rect.top));
+  if (alive() && old.size() != rect.size()) {
+    Send(kMsgSize, size_kind(), PackPoint(rect.width(), rect.height()));
+    ApplyShape();
+  }
 }
 
 gboolean Surface::OnWindowState(GtkWidget*, GdkEventWindowState* event, void* data) {

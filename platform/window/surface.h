@@ -84,6 +84,7 @@ class Surface : public WindowNode {
  private:
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cairo, void* data);
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, void* data);
+  static gboolean OnMapped(GtkWidget* widget, GdkEvent* event, void* data);
   static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, void* data);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, void* data);
   static void OnActiveChanged(GObject* object, GParamSpec* property, void* data);
@@ -94,6 +95,8 @@ class Surface : public WindowNode {
   void PaintLayeredWithoutCompositor(cairo_t* cairo);
   // `move` false asks only for the size, where the window stays where it is.
   void SetGeometry(const Rect& rect, bool move = true);
+  // Takes the place that the toolkit window has on the screen, and tells the window if it changed.
+  void TakePlace(const Rect& shown);
   void ApplyMinimumSize();
   void ApplyShape();
   void BeginDrag(const Message& message);
