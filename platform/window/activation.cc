@@ -1,5 +1,7 @@
 #include "platform/window/activation.h"
 
+#include <gdk/gdkx.h>
+
 #include "platform/window/surface.h"
 
 namespace velmo::platform {
@@ -23,11 +25,44 @@ void TellPopupsTheyLostAttention(WindowHandle except) {
   }
 }
 
+bool IsToplevelWindow(::Window window) {
+  for (const auto& surface : WindowNode::FindAll<Surface>()) {
+    GdkWindow* native = surface->toplevel() ? gtk_widget_get_window(GTK_WIDGET(surface->toplevel()))
+                                            : nullptr;
+    if (native && GDK_IS_X11_WINDOW(native) && GDK_WINDOW_XID(native) == window) return true;
+  }
+  return false;
+}
+
+// Whether the display has given the keyboard to one of the process's top-level windows, or to the
+// window inside one that the toolkit keeps for it.
+bool DisplayFocusIsInProcess() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!GDK_IS_X11_DISPLAY(display)) return false;
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  ::Window focus = None;
+  int revert_to = 0;
+  XGetInputFocus(xdisplay, &focus, &revert_to);
+  for (int level = 0; level < 2 && focus != None && focus != PointerRoot; ++level) {
+    if (IsToplevelWindow(focus)) return true;
+    ::Window root = None;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(xdisplay, focus, &root, &focus, &children, &count)) return false;
+    if (children) XFree(children);
+  }
+  return false;
+}
+
 // Activation goes from one window to the next in two steps, with nothing active between them, so
-// the process's state is looked at once both have happened.
+// the process's state is looked at once both have happened. The window manager may take the
+// keyboard from one window and give it to the next a moment apart, so that the toolkit hears of
+// the second step later; the display knows already, and is asked before the process is said to
+// have left the front.
 gboolean CheckProcessInFront(void*) {
   pending_check = 0;
-  const bool in_front = GetActiveWindow() != WindowHandle::kNone;
+  const bool in_front = GetActiveWindow() != WindowHandle::kNone ||
+                        (process_in_front && DisplayFocusIsInProcess());
   if (in_front == process_in_front) return G_SOURCE_REMOVE;
   process_in_front = in_front;
   if (!in_front) TellPopupsTheyLostAttention(WindowHandle::kNone);

@@ -94,6 +94,9 @@ TEST(WindowState, StaysOnTopAndFlashesUntilActivated) {
 TEST(WindowState, ActivationMovesBetweenWindowsAndTellsTheProcess) {
   TestWindow first(TopLevelAt({100, 100, 400, 300}));
   TestWindow second(TopLevelAt({500, 100, 800, 300}));
+  // The window manager gives each window the keyboard as it opens it; until it reaches the last,
+  // the first may be active for a moment already.
+  ASSERT_TRUE(test::WaitUntil([&] { return GetForegroundWindow() == second.handle(); }));
   SetForegroundWindow(first.handle());
   ASSERT_TRUE(test::WaitUntil([&] { return GetForegroundWindow() == first.handle(); }));
   ASSERT_TRUE(test::WaitUntil([&] { return second.Count(kMsgActivateApp) == 1; }));
