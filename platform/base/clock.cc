@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -28,6 +30,28 @@ int64_t GetProcessCreationTime() {
   const int64_t ticks_after_boot = g_ascii_strtoll(&status[position], nullptr, 10);
   const int64_t boot_time = NowMilliseconds() - uptime.tv_sec * 1000 - uptime.tv_nsec / 1'000'000;
   return boot_time + ticks_after_boot * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+std::optional<std::chrono::milliseconds> GetProcessorTime(int process) {
+  if (process <= 0) return std::nullopt;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", process);
+  FILE* file = std::fopen(path, "r");
+  if (!file) return std::nullopt;
+  char line[1024];
+  const size_t length = std::fread(line, 1, sizeof line - 1, file);
+  std::fclose(file);
+  line[length] = '\0';
+  // The command's name may hold anything; the fields that follow it are numbers.
+  const char* rest = std::strrchr(line, ')');
+  unsigned long user = 0;
+  unsigned long system = 0;
+  if (!rest || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                           &system) != 2) {
+    return std::nullopt;
+  }
+  static const long ticks = sysconf(_SC_CLK_TCK);
+  return std::chrono::milliseconds((user + system) * 1000 / static_cast<unsigned long>(ticks));
 }
 
 }  // namespace velmo::platform

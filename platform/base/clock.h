@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace velmo::platform {
 
@@ -12,5 +14,8 @@ int64_t NowMilliseconds();
 
 // When this process was created, in milliseconds since 1970-01-01 UTC; 0 when that is not known.
 int64_t GetProcessCreationTime();
+
+// The processor time that a process has used, all its threads together; nothing once it is gone.
+std::optional<std::chrono::milliseconds> GetProcessorTime(int process);
 
 }  // namespace velmo::platform

@@ -7,9 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
+#include "platform/base/clock.h"
 #include "platform/base/log.h"
 
 namespace velmo::platform {
@@ -24,29 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 // How often a call looks at the page's process while it waits.
 constexpr std::chrono::milliseconds kLookInterval{50};
-
-// The processor time that the process has used, all its threads together; nothing once it is gone.
-std::optional<std::chrono::milliseconds> GetProcessorTime(int process) {
-  if (process <= 0) return std::nullopt;
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", process);
-  FILE* file = std::fopen(path, "r");
-  if (!file) return std::nullopt;
-  char line[1024];
-  const size_t length = std::fread(line, 1, sizeof line - 1, file);
-  std::fclose(file);
-  line[length] = '\0';
-  // The command's name may hold anything; the fields that follow it are numbers.
-  const char* rest = std::strrchr(line, ')');
-  unsigned long user = 0;
-  unsigned long system = 0;
-  if (!rest || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
-                           &system) != 2) {
-    return std::nullopt;
-  }
-  static const long ticks = sysconf(_SC_CLK_TCK);
-  return std::chrono::milliseconds((user + system) * 1000 / static_cast<unsigned long>(ticks));
-}
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/base/clock.h"
+#include "platform/page/bridge_connection.h"
 #include "platform/page/page_results.h"
 #include "platform/page/protocol/bridge_protocol.h"
 #include "tests/platform/page/page_fixture.h"
@@ -68,10 +70,17 @@ TEST_F(PageTest, APageThatKeepsCallingWhileItIsCalledIsGivenUpOn) {
   });
   t->AddMethod(u"nop", [](Arguments, Variant*) { return kOk; });
   Load("/busy.html", Page("window.external.t.keep(() => { for (;;) window.external.t.nop(); });"));
+  // The page has the deadline's worth of its own processor time, however long the runtime takes
+  // to serve what it asks meanwhile: that time is not the page's, so the clock on the wall
+  // promises nothing here.
+  const int process = view->GetWebProcessId();
+  const auto used_before = GetProcessorTime(process);
+  ASSERT_TRUE(used_before);
   Variant result;
-  const auto start = Clock::now();
   EXPECT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, {}, &result), kPageNotAnswering);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  const auto used = GetProcessorTime(process).value_or(*used_before) - *used_before;
+  EXPECT_GE(used, BridgeConnection::kDeadline);
+  EXPECT_LT(used, 2 * BridgeConnection::kDeadline);
 }
 
 TEST_F(PageTest, ACallMayDestroyTheViewThatMadeIt) {
