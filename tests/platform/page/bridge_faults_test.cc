@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "platform/base/clock.h"
@@ -24,6 +25,18 @@ namespace {
 using namespace platform;
 using testing::VariantWith;
 using Clock = std::chrono::steady_clock;
+
+// The processor time that the view's page used while `call` ran. The runtime gives a page the
+// deadline's worth of that time before it stops waiting; on a busy machine that takes longer on
+// the wall.
+std::chrono::milliseconds PageTimeDuring(const PageView& view, const std::function<void()>& call) {
+  const int process = view.GetWebProcessId();
+  const auto before = GetProcessorTime(process);
+  EXPECT_TRUE(before) << "No web process";
+  call();
+  return before ? GetProcessorTime(process).value_or(*before) - *before
+                : std::chrono::milliseconds::zero();
+}
 
 TEST_F(PageTest, AnEndlessLoopLeavesTheRuntimeAndOtherWindowsResponsive) {
   RefPtr<Dispatch> kept;
@@ -47,15 +60,16 @@ TEST_F(PageTest, AnEndlessLoopLeavesTheRuntimeAndOtherWindowsResponsive) {
   WaitForReports(2);
   EXPECT_THAT(reports[1][0], Text(u"other"));
 
-  Variant result;
-  auto start = Clock::now();
-  EXPECT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, {}, &result), kPageNotAnswering);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
-  start = Clock::now();
-  EXPECT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, {}, &result), kPageNotAnswering);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100)) << "It waited twice";
+  const auto call = [&] {
+    Variant result;
+    EXPECT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, {}, &result), kPageNotAnswering);
+  };
+  const auto used = PageTimeDuring(*view, call);
+  EXPECT_GE(used, BridgeConnection::kDeadline);
+  EXPECT_LT(used, 2 * BridgeConnection::kDeadline);
+  EXPECT_LT(PageTimeDuring(*view, call), BridgeConnection::kDeadline) << "It waited twice";
 
-  start = Clock::now();
+  const auto start = Clock::now();
   kept = nullptr;
   view.reset();
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
@@ -70,15 +84,11 @@ TEST_F(PageTest, APageThatKeepsCallingWhileItIsCalledIsGivenUpOn) {
   });
   t->AddMethod(u"nop", [](Arguments, Variant*) { return kOk; });
   Load("/busy.html", Page("window.external.t.keep(() => { for (;;) window.external.t.nop(); });"));
-  // The page has the deadline's worth of its own processor time, however long the runtime takes
-  // to serve what it asks meanwhile: that time is not the page's, so the clock on the wall
-  // promises nothing here.
-  const int process = view->GetWebProcessId();
-  const auto used_before = GetProcessorTime(process);
-  ASSERT_TRUE(used_before);
-  Variant result;
-  EXPECT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, {}, &result), kPageNotAnswering);
-  const auto used = GetProcessorTime(process).value_or(*used_before) - *used_before;
+  // What the runtime spends serving the page's requests is not the page's time.
+  const auto used = PageTimeDuring(*view, [&] {
+    Variant result;
+    EXPECT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, {}, &result), kPageNotAnswering);
+  });
   EXPECT_GE(used, BridgeConnection::kDeadline);
   EXPECT_LT(used, 2 * BridgeConnection::kDeadline);
 }
