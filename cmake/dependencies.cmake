@@ -20,6 +20,7 @@ velmo_require(webkit webkit2gtk-4.1)
 velmo_require(webkit_extension webkit2gtk-web-extension-4.1)
 velmo_require(x11 x11)
 velmo_require(xext xext)
+velmo_require(xtst xtst)
 
 if(missing_libraries)
   list(JOIN missing_libraries ", " missing_libraries)

@@ -59,6 +59,16 @@ GdkWindowEdge EdgeOf(intptr_t area) {
   }
 }
 
+// Whether the button of this press is down on the display now.
+bool IsButtonStillDown(GdkEvent* press, guint button) {
+  GdkWindow* window = gdk_event_get_window(press);
+  GdkDevice* device = gdk_event_get_device(press);
+  if (!window || !device || button < 1 || button > 5) return false;
+  GdkModifierType state{};
+  gdk_window_get_device_position(window, device, nullptr, nullptr, &state);
+  return (state & (GDK_BUTTON1_MASK << (button - 1))) != 0;
+}
+
 }  // namespace
 
 Rect KeepWithinDisplayLimits(const Rect& rect) {
@@ -558,12 +568,14 @@ void Surface::BeginDrag(const Message& message) {
   double y = 0;
   gdk_event_get_root_coords(press, &x, &y);
   const uint32_t time = gdk_event_get_time(press);
-  // A press whose release is already waiting would leave the window stuck to the pointer.
+  // A press whose release is already waiting would leave the window stuck to the pointer. The
+  // release may not have reached the queue yet, so the display is asked too.
   const WindowHandle window = handle();
   if (MessageQueue::Get().Contains([window](const Message& queued) {
         return queued.window == window &&
                (queued.id == kMsgNcLButtonUp || queued.id == kMsgLButtonUp);
-      })) {
+      }) ||
+      !IsButtonStillDown(press, button)) {
     return;
   }
   if (message.wparam == kHitCaption) {

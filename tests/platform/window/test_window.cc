@@ -1,10 +1,15 @@
 #include "tests/platform/window/test_window.h"
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <bit>
 
 #include "tests/support/child_process.h"
+
+// Last, since Xlib defines macros such as None that the headers above use as names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace velmo::test {
 
@@ -174,6 +179,20 @@ void ReleaseButton() { RunTool({"xdotool", "mouseup", "1"}); }
 void ClickAt(Point screen) {
   MovePointer(screen);
   RunTool({"xdotool", "click", "1"});
+}
+
+// The display applies the delay itself and stamps each event as it takes it, so the interval does
+// not depend on when this process sends the clicks.
+void ClickTwice(Point screen, std::chrono::milliseconds apart) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(display) << "The display could not be opened";
+  XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
+  for (const std::chrono::milliseconds delay : {std::chrono::milliseconds::zero(), apart}) {
+    XTestFakeButtonEvent(display, Button1, True, static_cast<unsigned long>(delay.count()));
+    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
 }
 
 void PressKeys(const std::string& keys) { RunTool({"xdotool", "key", "--delay", "20", keys}); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ void MovePointer(platform::Point screen);
 void PressButton();
 void ReleaseButton();
 void ClickAt(platform::Point screen);
+// Two clicks whose presses are this far apart on the display's clock, however late this process or
+// the display gets to run.
+void ClickTwice(platform::Point screen, std::chrono::milliseconds apart);
 void PressKeys(const std::string& keys);  // As xdotool names them: "F5", "ctrl+shift+u".
 void TypeText(const std::string& text);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -223,14 +224,17 @@ TEST(Window, SecondPressSoonAfterIsADoubleClick) {
   window.handler = [&](const Message& message) { return HitTestLikeASkin(window, message); };
   window.PaintIn(kRed);
   ASSERT_TRUE(ShowsColour(Inside(kPlace, 100, 10), kRed));
+  int most_ms = 0;
+  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &most_ms, nullptr);
+  const std::chrono::milliseconds soon(50);
+  const std::chrono::milliseconds late(most_ms + 100);
 
-  for (const Point point : {Inside(kPlace, 100, 100), Inside(kPlace, 100, 10)}) {
-    test::MovePointer(point);
-    test::RunTool({"xdotool", "click", "--repeat", "2", "--delay", "50", "1"});
-  }
+  test::ClickTwice(Inside(kPlace, 100, 100), soon);
+  test::ClickTwice(Inside(kPlace, 100, 100), late);
+  test::ClickTwice(Inside(kPlace, 100, 10), soon);
   ASSERT_TRUE(test::WaitUntil([&] { return window.Count(kMsgNcLButtonDblClk) == 1; }));
-  EXPECT_EQ(window.Count(kMsgLButtonDown), 1);
-  EXPECT_EQ(window.Count(kMsgLButtonDblClk), 1);
+  EXPECT_EQ(window.Count(kMsgLButtonDown), 3);
+  ASSERT_EQ(window.Count(kMsgLButtonDblClk), 1);
   EXPECT_EQ(UnpackPoint(window.Seen(kMsgLButtonDblClk)[0].lparam), (Point{100, 100}));
   EXPECT_EQ(window.Count(kMsgNcLButtonDown), 1);
   const Message caption = window.Seen(kMsgNcLButtonDblClk)[0];
