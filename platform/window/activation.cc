@@ -27,8 +27,8 @@ void TellPopupsTheyLostAttention(WindowHandle except) {
 
 bool IsToplevelWindow(::Window window) {
   for (const auto& surface : WindowNode::FindAll<Surface>()) {
-    GdkWindow* native = surface->toplevel() ? gtk_widget_get_window(GTK_WIDGET(surface->toplevel()))
-                                            : nullptr;
+    GdkWindow* native =
+        surface->toplevel() ? gtk_widget_get_window(GTK_WIDGET(surface->toplevel())) : nullptr;
     if (native && GDK_IS_X11_WINDOW(native) && GDK_WINDOW_XID(native) == window) return true;
   }
   return false;
@@ -61,8 +61,8 @@ bool DisplayFocusIsInProcess() {
 // have left the front.
 gboolean CheckProcessInFront(void*) {
   pending_check = 0;
-  const bool in_front = GetActiveWindow() != WindowHandle::kNone ||
-                        (process_in_front && DisplayFocusIsInProcess());
+  const bool in_front =
+      GetActiveWindow() != WindowHandle::kNone || (process_in_front && DisplayFocusIsInProcess());
   if (in_front == process_in_front) return G_SOURCE_REMOVE;
   process_in_front = in_front;
   if (!in_front) TellPopupsTheyLostAttention(WindowHandle::kNone);
