@@ -43,15 +43,19 @@ bool DisplayFocusIsInProcess() {
   ::Window focus = None;
   int revert_to = 0;
   XGetInputFocus(xdisplay, &focus, &revert_to);
-  for (int level = 0; level < 2 && focus != None && focus != PointerRoot; ++level) {
-    if (IsToplevelWindow(focus)) return true;
+  // The window with the focus may be gone by the time it is looked at.
+  gdk_x11_display_error_trap_push(display);
+  bool found = false;
+  for (int level = 0; level < 2 && !found && focus != None && focus != PointerRoot; ++level) {
+    found = IsToplevelWindow(focus);
     ::Window root = None;
     ::Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(xdisplay, focus, &root, &focus, &children, &count)) return false;
+    if (found || !XQueryTree(xdisplay, focus, &root, &focus, &children, &count)) break;
     if (children) XFree(children);
   }
-  return false;
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return found;
 }
 
 // Activation goes from one window to the next in two steps, with nothing active between them, so
