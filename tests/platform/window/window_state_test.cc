@@ -139,12 +139,17 @@ TEST(WindowState, DisabledWindowGetsNoInputAndCannotBeClosed) {
 
   test::ClickAt({200, 200});
   test::PressKeys("alt+F4");
+  // The window manager takes a request only after the keys that came before it, and the window
+  // hears of both in that order: once it is maximised, the click and the close that alt+F4 asked
+  // for have reached it while it was disabled.
+  PostMessage(window.handle(), kMsgSysCommand, kSysMaximize);
+  ASSERT_TRUE(test::WaitUntil([&] { return IsZoomed(window.handle()); }));
   EnableWindow(window.handle(), true);
   test::PressKeys("F5");
   ASSERT_TRUE(test::WaitUntil([&] { return window.Count(kMsgKeyDown) > 0; }));
   EXPECT_EQ(window.Count(kMsgLButtonDown), 0);
   EXPECT_EQ(window.Seen(kMsgKeyDown)[0].wparam, kKeyF5);
-  EXPECT_EQ(window.Count(kMsgSysCommand), 0);
+  EXPECT_EQ(window.Count(kMsgSysCommand), 1) << "Only the maximising";
 
   test::PressKeys("alt+F4");
   EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(window.handle()); }));
