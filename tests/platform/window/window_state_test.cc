@@ -217,7 +217,10 @@ TEST_P(FullScreen, CoversTheMonitorWithTheHiddenPartsBeyondItAndComesBack) {
   ASSERT_TRUE(test::WaitUntil([] { return test::ScreenColourAt({300, 300}) == kRed; }));
   if (GetParam().maximized_before) {
     PostMessage(window.handle(), kMsgSysCommand, kSysMaximize);
-    ASSERT_TRUE(test::WaitUntil([&] { return IsZoomed(window.handle()); }));
+    // The window manager tells the state before the place.
+    ASSERT_TRUE(test::WaitUntil([&] {
+      return IsZoomed(window.handle()) && GetWindowRect(window.handle()) == GetWorkArea();
+    }));
   }
   const Rect before = GetWindowRect(window.handle());
 
