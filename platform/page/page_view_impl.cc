@@ -16,6 +16,8 @@ namespace velmo::platform {
 namespace {
 
 constexpr std::string_view kBlank = "about:blank";
+// As long as the HTTP library waits for a server that has gone silent.
+constexpr guint kSilenceSeconds = 20;
 
 constexpr const char* kNoScrollBars =
     "html { scrollbar-width: none; } ::-webkit-scrollbar { display: none; width: 0; height: 0; }";
@@ -145,6 +147,7 @@ void PageViewImpl::Shut() {
   if (queued_source_) g_source_remove(queued_source_);
   queued_source_ = 0;
   queued_.clear();
+  StopSilenceDeadline();
   if (!view_) return;
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
@@ -296,8 +299,39 @@ void PageViewImpl::ReportFailure(NavigationError error) {
   Tell([&](PageEvents& events) { events.OnNavigationFailed(error); });
 }
 
+void PageViewImpl::StartSilenceDeadline() {
+  StopSilenceDeadline();
+  silence_source_ = g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, kSilenceSeconds, OnSilenceDeadline,
+      new std::weak_ptr<PageViewImpl*>(self_),
+      [](gpointer data) { delete static_cast<std::weak_ptr<PageViewImpl*>*>(data); });
+}
+
+void PageViewImpl::StopSilenceDeadline() {
+  if (silence_source_) g_source_remove(silence_source_);
+  silence_source_ = 0;
+}
+
+gboolean PageViewImpl::OnSilenceDeadline(gpointer data) {
+  const auto& alive = *static_cast<std::weak_ptr<PageViewImpl*>*>(data);
+  if (alive.expired()) return G_SOURCE_REMOVE;
+  PageViewImpl* self = *alive.lock();
+  self->silence_source_ = 0;
+  self->ReportFailure({.kind = NavigationError::Kind::kTimedOut,
+                       .url = GetUri(self->view_),
+                       .message = u"The server did not answer"});
+  // The failure is told first, so that the cancelled load which the stop ends in is no second one.
+  if (!alive.expired()) webkit_web_view_stop_loading(self->view_);
+  return G_SOURCE_REMOVE;
+}
+
 void PageViewImpl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, PageViewImpl* self) {
   const std::u16string url = GetUri(view);
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+    if (IsBlank(url)) self->StopSilenceDeadline(); else self->StartSilenceDeadline();
+  } else {
+    self->StopSilenceDeadline();
+  }
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       self->failed_ = false;
@@ -330,6 +364,7 @@ void PageViewImpl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, Pag
 
 gboolean PageViewImpl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                     PageViewImpl* self) {
+  self->StopSilenceDeadline();
   // A navigation that gave way to another, or that was stopped, did not fail.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR,

@@ -55,6 +55,10 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
 
   // Tells the receiver now. False when that destroyed the view.
   bool Tell(const std::function<void(PageEvents&)>& event);
+  // The engine waits for a server's first answer without end; past this, a navigation has failed.
+  void StartSilenceDeadline();
+  void StopSilenceDeadline();
+  static gboolean OnSilenceDeadline(gpointer data);
   // Tells it from the main loop, in order: the bridge reports in the middle of its work.
   void TellSoon(std::function<void(PageEvents&)> event);
   static gboolean TellQueued(gpointer data);
@@ -107,6 +111,7 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   bool scroll_bars_hidden_ = false;
   std::deque<std::function<void(PageEvents&)>> queued_;
   guint queued_source_ = 0;
+  guint silence_source_ = 0;  // Runs from a navigation's start, or redirect, to its first answer.
   // Lets deferred work find out that the view has gone.
   std::shared_ptr<PageViewImpl*> self_ = std::make_shared<PageViewImpl*>(this);
 };

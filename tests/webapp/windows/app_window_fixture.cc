@@ -103,8 +103,9 @@ std::string AppWindowTest::PagePath(uint32_t app_id) {
 void AppWindowTest::AddApp(const App& app) {
   server_.Serve(PagePath(app.id), {.body = MakeProbePage(app.extra_script)});
   // The runtime hosts an app's "index" page in the platform's "vm" page.
+  const std::string index = '/' + std::to_string(app.id) + "/index.html" + app.rest;
   const std::u16string run_url =
-      Utf8ToWide(server_.GetUrl('/' + std::to_string(app.id) + "/index.html" + app.rest));
+      Utf8ToWide(app.origin.empty() ? server_.GetUrl(index) : app.origin + index);
   host_.app_infos[app.id] = PacketBuffer::Of(
       Utf8ToWide(app.engine), u"key-" + NumberToWide(app.id), u"", run_url,
       u"App " + NumberToWide(app.id), u"", u"", u"", 10001u, app.multi_tab, false, false, true,

@@ -28,6 +28,7 @@ class AppWindowTest : public testing::Test {
     bool multi_tab = false;
     std::string extra_script;  // Runs once the page has its key, as `key`.
     std::string rest = "?from=probe";  // What follows the page's path in its run URL.
+    std::string origin;                // Where its run URL points, when not at the test server.
   };
 
   AppWindowTest();
