@@ -14,6 +14,12 @@ function(velmo_publish_headers target scope)
   target_include_directories(${target} ${scope} "${root}")
 endfunction()
 
+# A staged file finds the staged libraries in its own folder, wherever the tree has been copied. The
+# build's own paths lie outside the build folder, where CMake would not make them relative.
+function(velmo_find_libraries_beside target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+endfunction()
+
 # velmo_add_layer(<target> STATIC|SHARED|MODULE|INTERFACE
 #                 [FILES <file>...] [EXPORTS <symbol>...] [PUBLIC <target>...] [PRIVATE <target>...])
 #
@@ -42,6 +48,7 @@ function(velmo_add_layer target kind)
   endif()
 
   set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${VELMO_BIN_DIR}")
+  velmo_find_libraries_beside(${target})
   if(kind STREQUAL "SHARED")
     # The toolkit and the engine keep callbacks into these libraries for the life of the process.
     target_link_options(${target} PRIVATE LINKER:-z,nodelete)

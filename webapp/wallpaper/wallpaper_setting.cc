@@ -101,18 +101,21 @@ std::u16string GetStoreThumbnailUrl(uint32_t id) {
   return GetStoreBase() + u"pic/" + NumberToWide(id) + u"/thumb.jpg";
 }
 
+// Empty when the folder cannot be made: a bare file name would land in whatever folder the shell
+// was started from.
 std::u16string GetStoreDownloadFolder() {
-  const std::u16string folder = GetAllUsersDataFolder() + u"Wallpaper\\";
-  platform::CreateFolder(folder);
-  return folder;
+  return EnsureSubfolder(GetAllUsersDataFolder(), u"Wallpaper\\");
 }
 
 std::u16string GetStoreLocalFile(uint32_t id, int32_t imageType) {
-  return GetStoreDownloadFolder() + NumberToWide(id) + std::u16string(GetStoreExtension(imageType));
+  const std::u16string folder = GetStoreDownloadFolder();
+  return folder.empty() ? folder
+                        : folder + NumberToWide(id) + std::u16string(GetStoreExtension(imageType));
 }
 
 std::u16string GetStoreLocalThumbnail(uint32_t id) {
-  return GetStoreDownloadFolder() + NumberToWide(id) + std::u16string(kThumbnailSuffix);
+  const std::u16string folder = GetStoreDownloadFolder();
+  return folder.empty() ? folder : folder + NumberToWide(id) + std::u16string(kThumbnailSuffix);
 }
 
 void WallpaperStoreModuleImpl::SetWallpaper(const Json& request) {
@@ -245,6 +248,7 @@ void WallpaperStoreModuleImpl::SetStoreWallpaper(const Json& request) {
 
 void WallpaperStoreModuleImpl::StartThumbnailDownload(uint32_t id) {
   const std::u16string thumbnail = GetStoreLocalThumbnail(id);
+  if (thumbnail.empty()) return FailRun();
   if (platform::FileExists(thumbnail)) return StartPictureDownload(0);
   download_.Cancel();
   SendStartEvent();
@@ -264,7 +268,9 @@ void WallpaperStoreModuleImpl::StartPictureDownload(size_t position) {
   for (;;) {
     if (position >= queued_ids_.size() || cancelled_) return;
     ++downloads_started_;
-    if (!platform::FileExists(GetStoreLocalFile(queued_ids_[position], settings_.imageType))) break;
+    const std::u16string file = GetStoreLocalFile(queued_ids_[position], settings_.imageType);
+    if (file.empty()) return FailRun();
+    if (!platform::FileExists(file)) break;
     const std::optional<size_t> next = TakeNextQueued(position);
     if (next) {
       position = *next;

@@ -8,10 +8,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/base/text.h"
+#include "sdk/inc/run_info.h"
+#include "tests/support/child_process.h"
+#include "tests/support/desktop.h"
 #include "tests/support/private_home.h"
 #include "tests/support/wait.h"
 #include "tests/webapp/windows/app_window_fixture.h"
@@ -50,6 +57,50 @@ class RefusingPort {
 
 class OutsideFailures : public test::AppWindowTest {
  protected:
+  struct ShellApp {
+    uint32_t id;
+    std::string engine;
+    std::string extra_script;
+  };
+
+  ~OutsideFailures() override {
+    if (HasFailure() && shell_) std::fprintf(stderr, "The shell said:\n%s\n", shell_->GetErrors().c_str());
+  }
+
+  // A copy of the staged tree, which works wherever it lies, for a test to damage.
+  static fs::path CopyStage() {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::ranges::replace(name, '/', '-');
+    const fs::path stage = test::GetHome() / name;
+    fs::copy(test::GetBinFolder().parent_path(), stage, fs::copy_options::recursive);
+    return stage;
+  }
+
+  // Starts the staged shell of the tree with the apps, the first of which it opens. Without the
+  // right to override file permissions, as a user other than the owner of the files would run it.
+  void StartShell(const fs::path& stage, const std::vector<ShellApp>& apps) {
+    std::string list;
+    for (const ShellApp& app : apps) {
+      server_.Serve(PagePath(app.id), {.body = test::MakeProbePage(app.extra_script)});
+      list += std::string(list.empty() ? "" : ", ") + R"({"id": )" + Id(app.id) +
+              R"(, "name": "App )" + Id(app.id) + R"(", "engine": ")" + app.engine +
+              R"(", "runUrl": ")" + server_.GetUrl("/" + Id(app.id) + "/index.html") + R"("})";
+    }
+    const fs::path catalog = test::WriteHomeFile(
+        "catalog.json", R"({"account": 10001, "clientKey": "outside-key", "apps": [)" + list + "]}");
+    for (const char* setting : {"VELMO_MODULE_PAGES_URL", "VELMO_WALLPAPER_IMAGE_URL"}) {
+      setenv(setting, server_.GetUrl("").c_str(), /*overwrite=*/true);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // As in the other tests of the staged shell: the leak checker cannot stop it at its end.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", /*overwrite=*/true);
+#endif
+    shell_ = std::make_unique<test::ChildProcess>(std::vector<std::string>{
+        "setpriv", "--bounding-set=-dac_override,-dac_read_search", stage / "bin/velmo-shell",
+        "--catalog", catalog, Id(apps.front().id)});
+  }
+
+  std::unique_ptr<test::ChildProcess> shell_;
   static std::string Id(uint32_t app_id) { return std::to_string(app_id); }
 
   bool ShowsFailPanel(uint32_t app_id) const {
@@ -132,15 +183,98 @@ TEST_F(OutsideFailures, AShellThatHasGoneFailsEveryCallAtOnceAndTheWindowsStillC
   EXPECT_TRUE(test::WaitUntil([&] { return ShowsFailPanel(kFaulty); }));
 }
 
-TEST_F(OutsideFailures, AReadOnlyDataFolderCostsTheWritesButNoWindow) {
+// The wallpaper store's page: it lists the history and asks for a store picture, and tells the
+// server what the plug-in answers.
+constexpr char kWallpaperPage[] = R"(<!doctype html><title>wallpapers</title><script>
+function tell(what) {
+  const request = new XMLHttpRequest();
+  request.open('GET', '/heard?' + encodeURIComponent('wallpaper:' + what), false);
+  request.send();
+}
+const fragment = new URLSearchParams(location.hash.slice(1));
+const velmo = window.external.velmo;
+const key = velmo.system.getKey({clientToken: Number(fragment.get('clienttoken'))}).key;
+velmo.onClientEvent(key, function (text) {
+  const envelope = JSON.parse(text);
+  tell(envelope.cmd + '=' + JSON.stringify(envelope.result.data));
+});
+window.velmoCallPlugin('1', 'GetHistoryPic', '');
+window.velmoCallPlugin('2', 'SetWallpaper', '{"picType":0,"imageType":1,"id":7,"ids":"[7]"}');
+</script>)";
+
+TEST_F(OutsideFailures, AReadOnlyDataFolderFailsTheDownloadsAndCostsNoWindow) {
   const fs::path documents = test::GetHome() / "Documents";
   fs::create_directories(documents);
   fs::permissions(documents, fs::perms::owner_read | fs::perms::owner_exec);
-  AddApp({.id = kSound});
-  ASSERT_TRUE(Run(kSound));
-  ExpectSoundWindowWorks();
+  server_.Serve("/vm.html" + server_.GetUrl("/wallpapersetting/index.html"),
+                {.body = kWallpaperPage});
+  const std::string resolution = std::to_string(test::kDesktopSize.width) + "_" +
+                                 std::to_string(test::kDesktopSize.height);
+  server_.Serve("/pc/wallpaper/pic/7/" + resolution + ".jpg", {.body = "picture", .type = "image/jpeg"});
+  StartShell(test::GetBinFolder().parent_path(), {{.id = kSound}, {.id = kWallpaperStoreId}});
+  ASSERT_TRUE(WaitToHear(Id(kSound) + ":ready"));
+  shell_->Write("run " + Id(kWallpaperStoreId) + "\n");
+  EXPECT_TRUE(WaitToHear(R"(wallpaper:GetHistoryPic={"data":[],"ret":1})"));
+  EXPECT_TRUE(WaitToHear(R"(wallpaper:wallpaper.setWallpaper={"ret":1,"percent":100})"));
+  EXPECT_TRUE(fs::is_empty(documents));
+  shell_->Write("exit\n");
+  EXPECT_EQ(shell_->WaitForExit(), 0);
   fs::permissions(documents, fs::perms::owner_all);
 }
+
+// Parts of the staged tree that can go missing or be unreadable.
+struct Damage {
+  const char* name;
+  std::function<void(const fs::path& stage)> apply;
+  bool engine_loads = true;  // Whether the WebKit engine's app gets its page.
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
+class DamagedInstallation : public OutsideFailures, public testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedInstallation, LeavesTheOtherWindowsWorking) {
+  const fs::path stage = CopyStage();
+  GetParam().apply(stage);
+  // The app on the WebKit engine comes first; a page without a plug-in calls it all the same.
+  StartShell(stage, {{.id = kFaulty,
+                      .engine = "webkit",
+                      .extra_script = "window.velmoCallPlugin('1', 'GetHistoryPic', '');"},
+                     {.id = kSound}});
+  shell_->Write("run " + Id(kSound) + "\n");
+  EXPECT_TRUE(WaitToHear(Id(kSound) + ":ready"));
+  if (GetParam().engine_loads) {
+    EXPECT_TRUE(WaitToHear(Id(kFaulty) + ":ready"));
+  }
+  shell_->Write("exit\n");
+  EXPECT_EQ(shell_->WaitForExit(), 0);
+  if (!GetParam().engine_loads) {
+    EXPECT_THAT(RequestsFor(PagePath(kFaulty)), testing::IsEmpty());
+  }
+}
+
+void RemovePath(const fs::path& path) { fs::remove_all(path); }
+
+void MakeUnreadable(const fs::path& folder) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) fs::permissions(entry.path(), fs::perms::none);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DamagedInstallation,
+    testing::Values(
+        Damage{"NoEngineLibrary",
+               [](const fs::path& stage) { RemovePath(stage / "bin/libvelmo_webkit.so"); },
+               /*engine_loads=*/false},
+        Damage{"NoHttpLibrary",
+               [](const fs::path& stage) { RemovePath(stage / "bin/libvelmo_http.so"); }},
+        Damage{"NoPerformanceLog",
+               [](const fs::path& stage) { RemovePath(stage / "bin/libvelmo_perflog.so"); }},
+        Damage{"NoSkin", [](const fs::path& stage) { RemovePath(stage / "webappwin_res"); }},
+        Damage{"UnreadableSkin",
+               [](const fs::path& stage) { MakeUnreadable(stage / "webappwin_res"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmo
