@@ -317,18 +317,24 @@ gboolean PageViewImpl::OnSilenceDeadline(gpointer data) {
   if (alive.expired()) return G_SOURCE_REMOVE;
   PageViewImpl* self = *alive.lock();
   self->silence_source_ = 0;
+  const std::u16string url = GetUri(self->view_);
+  // Stopped before the failure is told, so that a navigation its owner starts on hearing it goes
+  // ahead; marked failed first, so that the load which the stop ends is not taken for complete.
+  self->failed_ = true;
+  webkit_web_view_stop_loading(self->view_);
   self->ReportFailure({.kind = NavigationError::Kind::kTimedOut,
-                       .url = GetUri(self->view_),
+                       .url = url,
                        .message = u"The server did not answer"});
-  // The failure is told first, so that the cancelled load which the stop ends in is no second one.
-  if (!alive.expired()) webkit_web_view_stop_loading(self->view_);
   return G_SOURCE_REMOVE;
 }
 
 void PageViewImpl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, PageViewImpl* self) {
   const std::u16string url = GetUri(view);
-  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
-    if (IsBlank(url)) self->StopSilenceDeadline(); else self->StartSilenceDeadline();
+  // Only a page of a server waits for an answer.
+  const bool asks =
+      (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) && !IsBlank(url);
+  if (asks) {
+    self->StartSilenceDeadline();
   } else {
     self->StopSilenceDeadline();
   }

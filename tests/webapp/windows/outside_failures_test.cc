@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,7 +65,8 @@ class OutsideFailures : public test::AppWindowTest {
   };
 
   ~OutsideFailures() override {
-    if (HasFailure() && shell_) std::fprintf(stderr, "The shell said:\n%s\n", shell_->GetErrors().c_str());
+    if (HasFailure() && shell_)
+      std::fprintf(stderr, "The shell said:\n%s\n", shell_->GetErrors().c_str());
   }
 
   // A copy of the staged tree, which works wherever it lies, for a test to damage.
@@ -87,7 +89,8 @@ class OutsideFailures : public test::AppWindowTest {
               R"(", "runUrl": ")" + server_.GetUrl("/" + Id(app.id) + "/index.html") + R"("})";
     }
     const fs::path catalog = test::WriteHomeFile(
-        "catalog.json", R"({"account": 10001, "clientKey": "outside-key", "apps": [)" + list + "]}");
+        "catalog.json",
+        R"({"account": 10001, "clientKey": "outside-key", "apps": [)" + list + "]}");
     for (const char* setting : {"VELMO_MODULE_PAGES_URL", "VELMO_WALLPAPER_IMAGE_URL"}) {
       setenv(setting, server_.GetUrl("").c_str(), /*overwrite=*/true);
     }
@@ -183,6 +186,20 @@ TEST_F(OutsideFailures, AShellThatHasGoneFailsEveryCallAtOnceAndTheWindowsStillC
   EXPECT_TRUE(test::WaitUntil([&] { return ShowsFailPanel(kFaulty); }));
 }
 
+TEST_F(OutsideFailures, AShellThatIsKilledLeavesNoProcessOfItsWindowsBehind) {
+  StartShell(test::GetBinFolder().parent_path(), {{.id = kSound}});
+  ASSERT_TRUE(WaitToHear(Id(kSound) + ":ready"));
+  const std::string children = test::RunTool({"pgrep", "-P", std::to_string(shell_->pid())});
+  ASSERT_FALSE(children.empty());
+  kill(shell_->pid(), SIGKILL);
+  EXPECT_EQ(shell_->WaitForExit(), 128 + SIGKILL);
+  for (size_t start = 0, end; start < children.size(); start = end + 1) {
+    end = children.find('\n', start);
+    const pid_t child = std::stoi(children.substr(start, end - start));
+    EXPECT_TRUE(test::WaitUntil([&] { return kill(child, 0) != 0; })) << child;
+  }
+}
+
 // The wallpaper store's page: it lists the history and asks for a store picture, and tells the
 // server what the plug-in answers.
 constexpr char kWallpaperPage[] = R"(<!doctype html><title>wallpapers</title><script>
@@ -208,9 +225,10 @@ TEST_F(OutsideFailures, AReadOnlyDataFolderFailsTheDownloadsAndCostsNoWindow) {
   fs::permissions(documents, fs::perms::owner_read | fs::perms::owner_exec);
   server_.Serve("/vm.html" + server_.GetUrl("/wallpapersetting/index.html"),
                 {.body = kWallpaperPage});
-  const std::string resolution = std::to_string(test::kDesktopSize.width) + "_" +
-                                 std::to_string(test::kDesktopSize.height);
-  server_.Serve("/pc/wallpaper/pic/7/" + resolution + ".jpg", {.body = "picture", .type = "image/jpeg"});
+  const std::string resolution =
+      std::to_string(test::kDesktopSize.width) + "_" + std::to_string(test::kDesktopSize.height);
+  server_.Serve("/pc/wallpaper/pic/7/" + resolution + ".jpg",
+                {.body = "picture", .type = "image/jpeg"});
   StartShell(test::GetBinFolder().parent_path(), {{.id = kSound}, {.id = kWallpaperStoreId}});
   ASSERT_TRUE(WaitToHear(Id(kSound) + ":ready"));
   shell_->Write("run " + Id(kWallpaperStoreId) + "\n");
