@@ -1,6 +1,7 @@
 // What the app windows do when the world around them fails: a server that refuses or never
-// answers, a shell that stops replying or has gone, a data folder that cannot be written. Each
-// fault strikes one window while a sound one beside it must go on working.
+// answers, a shell that stops replying or has gone, a data folder that cannot be written, an
+// installation that lacks a library or its skin. Each fault strikes one window while a sound one
+// beside it must go on working.
 
 #include <gmock/gmock.h>
 
@@ -103,7 +104,6 @@ class OutsideFailures : public test::AppWindowTest {
         "--catalog", catalog, Id(apps.front().id)});
   }
 
-  std::unique_ptr<test::ChildProcess> shell_;
   static std::string Id(uint32_t app_id) { return std::to_string(app_id); }
 
   bool ShowsFailPanel(uint32_t app_id) const {
@@ -132,6 +132,8 @@ class OutsideFailures : public test::AppWindowTest {
     return u"try { hear('" + name + u"=' + " + call + u"); } catch (e) { hear('" + name +
            u" threw ' + e.message); }";
   }
+
+  std::unique_ptr<test::ChildProcess> shell_;
 };
 
 enum class ServerFault { kRefuses, kNeverAnswers };
