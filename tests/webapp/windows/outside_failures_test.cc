@@ -223,8 +223,13 @@ window.velmoCallPlugin('2', 'SetWallpaper', '{"picType":0,"imageType":1,"id":7,"
 
 TEST_F(OutsideFailures, AReadOnlyDataFolderFailsTheDownloadsAndCostsNoWindow) {
   const fs::path documents = test::GetHome() / "Documents";
-  fs::create_directories(documents);
-  fs::permissions(documents, fs::perms::owner_read | fs::perms::owner_exec);
+  // The engine's cookies, caches and settings cannot be kept either.
+  const std::vector<fs::path> folders = {documents, test::GetHome() / ".cache",
+                                         test::GetHome() / ".local", test::GetHome() / ".config"};
+  for (const fs::path& folder : folders) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  }
   server_.Serve("/vm.html" + server_.GetUrl("/wallpapersetting/index.html"),
                 {.body = kWallpaperPage});
   const std::string resolution =
@@ -239,7 +244,7 @@ TEST_F(OutsideFailures, AReadOnlyDataFolderFailsTheDownloadsAndCostsNoWindow) {
   EXPECT_TRUE(fs::is_empty(documents));
   shell_->Write("exit\n");
   EXPECT_EQ(shell_->WaitForExit(), 0);
-  fs::permissions(documents, fs::perms::owner_all);
+  for (const fs::path& folder : folders) fs::permissions(folder, fs::perms::owner_all);
 }
 
 // Parts of the staged tree that can go missing or be unreadable.
