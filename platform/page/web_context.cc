@@ -66,8 +66,15 @@ WebKitWebContext* MakeWebContext() {
 
   const BridgeServer& server = BridgeServer::Get();
   webkit_web_context_set_sandbox_enabled(context, TRUE);
-  // The engine does not lend the sandbox its extensions' folder by itself.
-  webkit_web_context_add_path_to_sandbox(context, GetExtensionFolder().c_str(), TRUE);
+  // The engine does not lend the sandbox its extensions' folder by itself, and refuses, critically,
+  // a folder that is not there. Pages then go without the script API, which is said once here.
+  const std::string extensions = GetExtensionFolder();
+  if (g_file_test(extensions.c_str(), G_FILE_TEST_IS_DIR)) {
+    webkit_web_context_add_path_to_sandbox(context, extensions.c_str(), TRUE);
+  } else {
+    LogPrint(LogLevel::kWarning, "Page", "%s is missing: pages get no script API",
+             extensions.c_str());
+  }
   if (!server.folder().empty()) {
     webkit_web_context_add_path_to_sandbox(context, server.folder().c_str(), FALSE);
   }

@@ -252,6 +252,7 @@ struct Damage {
   const char* name;
   std::function<void(const fs::path& stage)> apply;
   bool engine_loads = true;  // Whether the WebKit engine's app gets its page.
+  bool script_api = true;    // Whether the pages get theirs.
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
@@ -267,9 +268,10 @@ TEST_P(DamagedInstallation, LeavesTheOtherWindowsWorking) {
                       .extra_script = "window.velmoCallPlugin('1', 'GetHistoryPic', '');"},
                      {.id = kSound}});
   shell_->Write("run " + Id(kSound) + "\n");
-  EXPECT_TRUE(WaitToHear(Id(kSound) + ":ready"));
+  const std::string loaded = GetParam().script_api ? ":ready" : ":loaded";
+  EXPECT_TRUE(WaitToHear(Id(kSound) + loaded));
   if (GetParam().engine_loads) {
-    EXPECT_TRUE(WaitToHear(Id(kFaulty) + ":ready"));
+    EXPECT_TRUE(WaitToHear(Id(kFaulty) + loaded));
   }
   shell_->Write("exit\n");
   EXPECT_EQ(shell_->WaitForExit(), 0);
@@ -294,6 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
                /*engine_loads=*/false},
         Damage{"NoHttpLibrary",
                [](const fs::path& stage) { RemovePath(stage / "bin/libvelmo_http.so"); }},
+        Damage{"NoPageExtension",
+               [](const fs::path& stage) { RemovePath(stage / "bin/page-extension"); },
+               /*engine_loads=*/true, /*script_api=*/false},
         Damage{"NoPerformanceLog",
                [](const fs::path& stage) { RemovePath(stage / "bin/libvelmo_perflog.so"); }},
         Damage{"NoSkin", [](const fs::path& stage) { RemovePath(stage / "webappwin_res"); }},
