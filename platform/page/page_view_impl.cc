@@ -330,10 +330,8 @@ gboolean PageViewImpl::OnSilenceDeadline(gpointer data) {
 
 void PageViewImpl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, PageViewImpl* self) {
   const std::u16string url = GetUri(view);
-  // Only a page of a server waits for an answer.
-  const bool asks =
-      (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) && !IsBlank(url);
-  if (asks) {
+  // Until the load commits. The view may still show its previous address when a load starts.
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
     self->StartSilenceDeadline();
   } else {
     self->StopSilenceDeadline();

@@ -163,6 +163,14 @@ INSTANTIATE_TEST_SUITE_P(, ServerFailures,
                            return info.param == ServerFault::kRefuses ? "Refuses" : "NeverAnswers";
                          });
 
+TEST_F(OutsideFailures, ABlankPageThatNeverComesDelaysTheAppsPageButDoesNotStopIt) {
+  server_.Serve("/blank.html", {.ending = test::Response::Ending::kSilent});
+  AddApp({.id = kSound});
+  ASSERT_TRUE(Run(kSound));
+  EXPECT_TRUE(WaitToHear(Id(kSound) + ":ready"));
+  EXPECT_FALSE(ShowsFailPanel(kSound));
+}
+
 TEST_F(OutsideFailures, AShellThatGivesNoReplyFailsTheCallsThatWaitedForOne) {
   AddApp({.id = kSound});
   ASSERT_TRUE(Run(kSound));
