@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,9 @@ namespace fs = std::filesystem;
 constexpr uint32_t kFaulty = 200002001;
 constexpr uint32_t kSound = 200002002;
 constexpr char kCallFailed[] = "The call failed (0x80004005)";
+// How long a page waits for the first answer of a server, as the HTTP library does; what comes
+// after it has the usual patience beyond it.
+constexpr auto kSilenceAndPatience = std::chrono::seconds(20) + test::kPatience;
 
 // A loopback port that is taken but not listened on, so that every connection is refused.
 class RefusingPort {
@@ -151,8 +155,7 @@ TEST_P(ServerFailures, TheFailurePanelStandsInForThePageAndTheOtherWindowWorks) 
   AddApp({.id = kSound});
   ASSERT_TRUE(Run(kFaulty));
   ASSERT_TRUE(Run(kSound));
-  // A silent server is given up on after twenty seconds, as the HTTP library gives up on one.
-  EXPECT_TRUE(test::WaitUntil([&] { return ShowsFailPanel(kFaulty); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return ShowsFailPanel(kFaulty); }, kSilenceAndPatience));
   ExpectSoundWindowWorks();
   EXPECT_FALSE(ShowsFailPanel(kSound));
 }
@@ -167,7 +170,9 @@ TEST_F(OutsideFailures, ABlankPageThatNeverComesDelaysTheAppsPageButDoesNotStopI
   server_.Serve("/blank.html", {.ending = test::Response::Ending::kSilent});
   AddApp({.id = kSound});
   ASSERT_TRUE(Run(kSound));
-  EXPECT_TRUE(WaitToHear(Id(kSound) + ":ready"));
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return std::ranges::count(Heard(), Id(kSound) + ":ready") == 1; },
+                      kSilenceAndPatience));
   EXPECT_FALSE(ShowsFailPanel(kSound));
 }
 
