@@ -1,7 +1,8 @@
 // What the engine itself keeps when views come and go in one window: a view that stays, and views
 // that are opened, loaded and closed beside it one after the other, as tabs are, the newest alone
-// showing. After every so many, and each second for a while after the last, it prints what the
-// process holds: what grows with the views closed here, where nothing of them is kept, is the
+// showing; or, given "windows", each in a toplevel window of its own beside the one that stays, as
+// app windows are. After every so many, and each second for a while after the last, it prints what
+// the process holds: what grows with the views closed here, where nothing of them is kept, is the
 // engine's own.
 
 #include <gtk/gtk.h>
@@ -24,9 +25,11 @@ struct Run {
   int every = 0;
   int done = 0;
   int settled = 0;
+  bool windows = false;
   GtkWidget* box = nullptr;
   GtkWidget* staying = nullptr;
   GtkWidget* view = nullptr;
+  GtkWidget* window = nullptr;  // The view's own toplevel, given "windows".
 };
 
 void PrintLevels(int done) {
@@ -59,8 +62,9 @@ gboolean Settle(gpointer data) {
 
 gboolean CloseView(gpointer data) {
   auto* run = static_cast<Run*>(data);
-  gtk_widget_destroy(run->view);
+  gtk_widget_destroy(run->window ? run->window : run->view);
   run->view = nullptr;
+  run->window = nullptr;
   gtk_widget_show(run->staying);
   if (++run->done % run->every == 0) PrintLevels(run->done);
   if (run->done == run->views) {
@@ -76,6 +80,17 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, Run* run) {
 }
 
 void OpenNext(Run* run) {
+  if (run->windows) {
+    // As an app's window is: a toplevel of its own, and a view not related to the one that stays.
+    run->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(run->window), 800, 600);
+    run->view = webkit_web_view_new();
+    g_signal_connect(run->view, "load-changed", G_CALLBACK(OnLoadChanged), run);
+    gtk_container_add(GTK_CONTAINER(run->window), run->view);
+    gtk_widget_show_all(run->window);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(run->view), run->url);
+    return;
+  }
   // As a window's tabs are: in the process of the view that stays, each with its own scripts.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   run->view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", run->staying,
@@ -98,8 +113,9 @@ void OnStayingLoaded(WebKitWebView*, WebKitLoadEvent event, Run* run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "Usage: bare_tabs URL VIEWS EVERY\n");
+  const bool windows = argc == 5 && std::string(argv[4]) == "windows";
+  if (argc != 4 && !windows) {
+    std::fprintf(stderr, "Usage: bare_tabs URL VIEWS EVERY [windows]\n");
     return 2;
   }
   if (!gtk_init_check(&argc, &argv)) {
@@ -107,7 +123,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
-  Run run{.url = argv[1], .views = std::atoi(argv[2]), .every = std::max(1, std::atoi(argv[3]))};
+  Run run{.url = argv[1],
+          .views = std::atoi(argv[2]),
+          .every = std::max(1, std::atoi(argv[3])),
+          .windows = windows};
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
