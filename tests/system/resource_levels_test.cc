@@ -29,9 +29,14 @@ constexpr int kCycles = 50;
 constexpr int kHalf = kCycles / 2;
 
 // The first half fills the caches that the toolkit and the engine keep, and grows by some
-// megabytes. Over the second, a cycle still leaves some heap: about 47 KB a window, 20 KB a tab
-// (a bare window of the engine's own leaves 18 KB a view) and 5 KB a reload. The median cycle of
-// the second half must leave less than a cycle that lost 80 KB of heap, or 640 KB of pages, would.
+// megabytes. Over the second, a cycle still leaves some heap: about 47 KB a window, 20 KB a tab and
+// 5 KB a reload, nearly none of it the runtime's. The engine keeps some 18 KB of every view it has
+// made, a hidden text view of its own with its handlers, which outlives the view; a window makes
+// two, its blank page and the app's, and a tab one. bench/bare_tabs, which has none of our code, is
+// left the same for each view or window it closes. The test's own records of requests and host
+// calls take up to 9 KB more a cycle, and the runtime's log of finished requests, which keeps the
+// latest 2000, under 1 KB. The median cycle of the second half must leave less than a cycle that
+// lost 80 KB of heap, or 640 KB of pages, would.
 constexpr long kCycleHeapSlack = 80 << 10;
 constexpr long kCycleResidentSlack = 640 << 10;
 
