@@ -35,8 +35,8 @@ constexpr int kHalf = kCycles / 2;
 // two, its blank page and the app's, and a tab one. bench/bare_tabs, which has none of our code, is
 // left the same for each view or window it closes. The test's own records of requests and host
 // calls take up to 9 KB more a cycle, and the runtime's log of finished requests, which keeps the
-// latest 2000, under 1 KB. The median cycle of the second half must leave less than a cycle that
-// lost 80 KB of heap, or 640 KB of pages, would.
+// latest 2000, under 1 KB. The level's slope over the second half must stay below that of a cycle
+// that lost 80 KB of heap, or 640 KB of pages.
 constexpr long kCycleHeapSlack = 80 << 10;
 constexpr long kCycleResidentSlack = 640 << 10;
 
@@ -107,26 +107,33 @@ class ResourceLevels : public test::AppWindowTest {
       if ((i + 1) % kHalf == 0) marks.push_back(levels.back());
     }
     for (const Census& mark : marks) std::fprintf(stderr, "census: %s\n", mark.ToString().c_str());
-    // The median growth of a cycle over the second half, and each cycle's, to show.
+    // The growth of a cycle over the second half, as the median of the slopes between every two
+    // of its levels: the heap also rises and falls by megabytes as caches fill and empty, and the
+    // resident pages of one cycle and the next may differ by as much, which neither the growth of
+    // the whole half nor the median cycle would tell apart from a loss.
     const auto growth = [&](size_t Census::*figure) {
-      std::vector<long> steps;
+      std::vector<long> slopes;
       std::string shown;
-      for (size_t i = kHalf; i < levels.size(); ++i) {
-        steps.push_back(static_cast<long>(levels[i].*figure) -
-                        static_cast<long>(levels[i - 1].*figure));
-        shown += ' ' + std::to_string(steps.back() / 1024);
+      for (size_t i = kHalf - 1; i < levels.size(); ++i) {
+        for (size_t j = i + 1; j < levels.size(); ++j) {
+          const long step =
+              static_cast<long>(levels[j].*figure) - static_cast<long>(levels[i].*figure);
+          slopes.push_back(step / static_cast<long>(j - i));
+        }
+        shown += ' ' + std::to_string(static_cast<long>(levels[i].*figure) / 1024);
       }
-      std::ranges::nth_element(steps, steps.begin() + steps.size() / 2);
-      return std::pair(steps[steps.size() / 2], "KB by cycle over the second half:" + shown);
+      std::ranges::nth_element(slopes, slopes.begin() + slopes.size() / 2);
+      return std::pair(slopes[slopes.size() / 2], "KB over the second half:" + shown);
     };
-    const auto [heap, heap_steps] = growth(&Census::heap_bytes);
-    EXPECT_LE(heap, kCycleHeapSlack) << "heap " << heap_steps;
+    const auto [heap, heap_levels] = growth(&Census::heap_bytes);
+    EXPECT_LE(heap, kCycleHeapSlack) << "heap " << heap_levels;
 #if !defined(__SANITIZE_ADDRESS__)
     // Under the sanitizer, freed memory stays resident in its quarantine.
-    const auto [resident, resident_steps] = growth(&Census::resident_bytes);
-    EXPECT_LE(resident, kCycleResidentSlack) << "resident " << resident_steps;
+    const auto [resident, resident_levels] = growth(&Census::resident_bytes);
+    EXPECT_LE(resident, kCycleResidentSlack) << "resident " << resident_levels;
+    std::fprintf(stderr, "growth of a cycle: %ld KB resident\n", resident / 1024);
 #endif
-    std::fprintf(stderr, "median growth of a cycle: %ld KB heap\n", heap / 1024);
+    std::fprintf(stderr, "growth of a cycle: %ld KB heap\n", heap / 1024);
   }
 
   // The window that stayed still hears the shell, as does the app's page that stayed in its tab.
