@@ -107,23 +107,30 @@ class ResourceLevels : public test::AppWindowTest {
       if ((i + 1) % kHalf == 0) marks.push_back(levels.back());
     }
     for (const Census& mark : marks) std::fprintf(stderr, "census: %s\n", mark.ToString().c_str());
-    // The growth of a cycle over the second half, as the median of the slopes between every two
-    // of its levels: the heap also rises and falls by megabytes as caches fill and empty, and the
-    // resident pages of one cycle and the next may differ by as much, which neither the growth of
-    // the whole half nor the median cycle would tell apart from a loss.
+    // The growth of a cycle over the second half, which the heap's and the pages' swings must not
+    // sway: the heap also steps up or down by megabytes once in a while as caches fill and empty,
+    // and the resident pages of one cycle and the next may differ by as much back and forth. A step
+    // moves the median of the slopes between every two levels, but not the median cycle; a swing
+    // back and forth moves the median cycle, but not those slopes. A loss moves both, so the
+    // smaller of the two is taken.
+    const auto median = [](std::vector<long> values) {
+      std::ranges::nth_element(values, values.begin() + values.size() / 2);
+      return values[values.size() / 2];
+    };
     const auto growth = [&](size_t Census::*figure) {
+      std::vector<long> cycles;
       std::vector<long> slopes;
       std::string shown;
       for (size_t i = kHalf - 1; i < levels.size(); ++i) {
+        const auto level = [&](size_t k) { return static_cast<long>(levels[k].*figure); };
+        if (i + 1 < levels.size()) cycles.push_back(level(i + 1) - level(i));
         for (size_t j = i + 1; j < levels.size(); ++j) {
-          const long step =
-              static_cast<long>(levels[j].*figure) - static_cast<long>(levels[i].*figure);
-          slopes.push_back(step / static_cast<long>(j - i));
+          slopes.push_back((level(j) - level(i)) / static_cast<long>(j - i));
         }
-        shown += ' ' + std::to_string(static_cast<long>(levels[i].*figure) / 1024);
+        shown += ' ' + std::to_string(level(i) / 1024);
       }
-      std::ranges::nth_element(slopes, slopes.begin() + slopes.size() / 2);
-      return std::pair(slopes[slopes.size() / 2], "KB over the second half:" + shown);
+      return std::pair(std::min(median(cycles), median(slopes)),
+                       "KB over the second half:" + shown);
     };
     const auto [heap, heap_levels] = growth(&Census::heap_bytes);
     EXPECT_LE(heap, kCycleHeapSlack) << "heap " << heap_levels;
