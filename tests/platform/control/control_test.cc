@@ -176,7 +176,11 @@ TEST_F(ControlTest, DownloadsPicturesOnlyWhenTheAmbientPropertiesAllowThem) {
   EXPECT_TRUE(server_.GetRequests("/pic.svg").empty());
 
   ASSERT_TRUE(Load("/pictures"));
-  EXPECT_EQ(server_.GetRequests("/pic.svg").size(), 1u) << "the standard answer allows them";
+  // Whether the engine tells of the document before or after it asks for the picture is its own
+  // affair: the request must come, and only once.
+  EXPECT_TRUE(WaitUntil([&] { return !server_.GetRequests("/pic.svg").empty(); }))
+      << "the standard answer allows them";
+  EXPECT_EQ(server_.GetRequests("/pic.svg").size(), 1u) << "the refusing view asked for it late";
 }
 
 TEST_F(ControlTest, TellsTheTopDocumentAndItsFramesApart) {
