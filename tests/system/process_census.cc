@@ -66,6 +66,7 @@ std::set<std::string> ReadAcceptedSockets(uint16_t port) {
 struct DescriptorCount {
   size_t all = 0;
   size_t shared_buffers = 0;
+  bool engine_monitor = false;
 };
 
 DescriptorCount CountDescriptors(uint16_t server_port) {
@@ -76,6 +77,7 @@ DescriptorCount CountDescriptors(uint16_t server_port) {
     const std::string target = std::filesystem::read_symlink(entry.path(), error);
     const bool accepted_socket = target.starts_with("socket:[") &&
                                  accepted.contains(target.substr(8, target.size() - 9));
+    if (IsEngineMonitorFile(target)) count.engine_monitor = true;
     if (IsEngineMonitorFile(target) || accepted_socket) continue;
     ++count.all;
     if (target.starts_with("/memfd:WebKitSharedMemory")) ++count.shared_buffers;
@@ -184,6 +186,7 @@ Census TakeCensus(uint16_t server_port) {
   const DescriptorCount descriptors = CountDescriptors(server_port);
   return {.descriptors = descriptors.all,
           .shared_buffers = descriptors.shared_buffers,
+          .engine_monitor = descriptors.engine_monitor,
           .descendants = descendants.size(),
           .web_processes = CountWebProcesses(descendants),
           .heap_bytes = GetHeapBytes(),

@@ -11,6 +11,7 @@ namespace velmo::test {
 struct Census {
   size_t descriptors = 0;  // Open in /proc/self/fd, but for those that the engine keeps for good.
   size_t shared_buffers = 0;  // Of those, the engine's shared-memory buffers of what it draws.
+  bool engine_monitor = false;  // Whether the engine's memory-pressure monitor has started.
   size_t descendants = 0;  // Processes below this one in the process tree, the engine's included.
   size_t web_processes = 0;  // Of those, the engine's web processes themselves.
   size_t heap_bytes = 0;   // Allocated and not yet freed, as the allocator counts them.

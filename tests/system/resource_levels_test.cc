@@ -73,6 +73,9 @@ class ResourceLevels : public test::AppWindowTest {
     constexpr size_t kProcessesPerWebProcess = 6;
     constexpr size_t kDescriptorsPerWebProcess = 16;
     constexpr size_t kSpareBuffers = 3;
+    // The engine's memory-pressure monitor may start during the cycles, on a busy machine late,
+    // and brings the event descriptors of its work with it: seven beside its files.
+    constexpr size_t kMonitorDescriptors = 8;
     return test::WaitUntil(
         [&] {
           const Census now = Take();
@@ -80,15 +83,17 @@ class ResourceLevels : public test::AppWindowTest {
           const size_t kept = now.web_processes - std::min(now.web_processes, base.web_processes);
           const size_t spare = std::min(
               kSpareBuffers, now.shared_buffers - std::min(now.shared_buffers, base.shared_buffers));
-          return now.descriptors <= base.descriptors + kept * kDescriptorsPerWebProcess + spare &&
+          const size_t monitor =
+              now.engine_monitor && !base.engine_monitor ? kMonitorDescriptors : 0;
+          return now.descriptors <=
+                     base.descriptors + kept * kDescriptorsPerWebProcess + spare + monitor &&
                  now.descendants <= base.descendants + kept * kProcessesPerWebProcess;
         },
         kSettleTime);
   }
 
   // Runs the cycle kCycles times, checking after each that nothing is left, and that the memory
-  // levels off over the second half: a median, since the heap also rises and falls by megabytes
-  // as caches fill and empty.
+  // levels off over the second half.
   void Measure(const std::function<void(int)>& cycle) {
     const Census base = Take();
     const std::string base_descriptors = test::DescribeDescriptors();
