@@ -6,8 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 
@@ -123,24 +121,13 @@ std::optional<std::string> BridgeConnection::TakeFrames(uint32_t awaited) {
     if (taken != protocol::TakeResult::kFrame) return std::nullopt;
     if (frame.header.type == protocol::kReply) {
       if (awaited && frame.header.id == awaited) return std::move(frame.body);
-      // An outer call's reply is kept for it; any other answers a call that gave up waiting.
-      if (std::ranges::find(waiting_, frame.header.id) != waiting_.end()) {
-        kept_replies_[frame.header.id] = std::move(frame.body);
-      }
+      calls_.Keep(frame);
       continue;
     }
     Dispatch(frame);
     if (fd_ < 0) return std::nullopt;
-    if (auto kept = TakeKeptReply(awaited)) return kept;
+    if (auto kept = calls_.TakeKept(awaited)) return kept;
   }
-}
-
-std::optional<std::string> BridgeConnection::TakeKeptReply(uint32_t awaited) {
-  const auto kept = kept_replies_.find(awaited);
-  if (kept == kept_replies_.end()) return std::nullopt;
-  std::string body = std::move(kept->second);
-  kept_replies_.erase(kept);
-  return body;
 }
 
 void BridgeConnection::Dispatch(protocol::Frame& frame) {
@@ -168,7 +155,7 @@ bool BridgeConnection::Expired(std::optional<std::chrono::milliseconds> used_bef
 
 std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, uint32_t document,
                                                   std::string_view body) {
-  if (fd_ < 0 || !answering_ || call_depth_ >= protocol::kMaxCallDepth) return std::nullopt;
+  if (fd_ < 0 || !answering_ || calls_.depth() >= protocol::kMaxCallDepth) return std::nullopt;
   const auto keep_alive = shared_from_this();
   protocol::Header header{};
   header.type = type;
@@ -179,8 +166,7 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
   if (next_request_ == 0) next_request_ = 1;
   if (!Queue(header, body)) return std::nullopt;
 
-  ++call_depth_;
-  waiting_.push_back(header.id);
+  calls_.Begin(header.id);
   // The page has the deadline's worth of processor time, so that a page in an endless loop is
   // given up on soon, and one that merely waits for a busy machine is not. What the runtime spends
   // on the page's requests meanwhile, a modal window perhaps, is not the page's.
@@ -205,9 +191,7 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
     if (wait.revents & POLLOUT) WriteSome();
     if (wait.revents & (POLLIN | POLLHUP | POLLERR)) ReadSome();
   }
-  --call_depth_;
-  waiting_.pop_back();
-  kept_replies_.erase(header.id);
+  calls_.End(header.id);
   // Frames that came with the reply wait for no further bytes to be read.
   if (fd_ >= 0 && !input_.empty()) {
     g_idle_add_full(

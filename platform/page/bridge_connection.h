@@ -4,12 +4,10 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/page/protocol/bridge_protocol.h"
 
@@ -66,7 +64,6 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   // Hands over what has been read; the reply to `awaited` is returned instead, also when a nested
   // call has kept it.
   std::optional<std::string> TakeFrames(uint32_t awaited);
-  std::optional<std::string> TakeKeptReply(uint32_t awaited);
   void Dispatch(page_protocol::Frame& frame);
   // Whether a call has waited long enough, given the processor time the page had used when the
   // wait began, if that is known.
@@ -85,12 +82,7 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   uint32_t next_request_ = 1;
   int serving_ = 0;
   std::chrono::steady_clock::duration serving_time_{};  // Spent on the page's requests.
-  int call_depth_ = 0;
-  // The calls that wait, innermost last, and the replies that came for outer ones while an inner
-  // one waited: the page answers in the order it was asked, which need not be the order of the
-  // runtime's nesting.
-  std::vector<uint32_t> waiting_;
-  std::map<uint32_t, std::string> kept_replies_;
+  page_protocol::WaitingCalls calls_;
   bool answering_ = true;
 };
 

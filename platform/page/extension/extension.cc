@@ -11,13 +11,10 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <algorithm>
 #include <deque>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/page/protocol/bridge_protocol.h"
 
@@ -42,11 +39,7 @@ struct Connection {
   std::string input;
   std::deque<protocol::Frame> deliveries;
   uint32_t next_request = 1;
-  int call_depth = 0;
-  // The calls that wait, innermost last, and the replies that came for outer ones while an inner
-  // one waited: the runtime answers an outer call first when it gave up on what it asked meanwhile.
-  std::vector<uint32_t> waiting;
-  std::map<uint32_t, std::string> kept_replies;
+  protocol::WaitingCalls calls;
   bool delivery_scheduled = false;
 };
 
@@ -72,7 +65,7 @@ void Disconnect() {
   connection.fd = -1;
   connection.input.clear();
   connection.deliveries.clear();
-  connection.kept_replies.clear();
+  connection.calls.ForgetKept();
 }
 
 bool WriteAll(std::string_view bytes) {
@@ -198,9 +191,9 @@ void Take(protocol::Frame frame);
 // were read with its reply, for which no further bytes may ever make the socket readable.
 gboolean RunDeliveries(gpointer) {
   connection.delivery_scheduled = false;
-  if (connection.call_depth > 0) return G_SOURCE_REMOVE;
+  if (connection.calls.depth() > 0) return G_SOURCE_REMOVE;
   RunQueuedDeliveries();
-  while (connection.fd >= 0 && connection.call_depth == 0) {
+  while (connection.fd >= 0 && connection.calls.depth() == 0) {
     std::optional<protocol::Frame> frame = NextFrame(false);
     if (!frame) break;
     Take(std::move(*frame));
@@ -217,13 +210,10 @@ gboolean RunDeliveries(gpointer) {
 // returns.
 void Take(protocol::Frame frame) {
   if (frame.header.type == protocol::kReply) {
-    // An outer call's reply is kept for it; any other answers a call whose waiter gave up.
-    if (std::ranges::find(connection.waiting, frame.header.id) != connection.waiting.end()) {
-      connection.kept_replies[frame.header.id] = std::move(frame.body);
-    }
+    connection.calls.Keep(frame);
     return;
   }
-  const bool in_call = connection.call_depth > 0;
+  const bool in_call = connection.calls.depth() > 0;
   const bool nested = frame.header.flags & protocol::kFlagNested;
   const bool flush = frame.header.type == protocol::kFlush && !nested;
   if ((!(frame.header.flags & protocol::kFlagWantsReply) || flush) && in_call) {
@@ -235,17 +225,9 @@ void Take(protocol::Frame frame) {
   Answer(frame);
 }
 
-std::optional<std::string> TakeKeptReply(uint32_t request) {
-  const auto kept = connection.kept_replies.find(request);
-  if (kept == connection.kept_replies.end()) return std::nullopt;
-  std::string body = std::move(kept->second);
-  connection.kept_replies.erase(kept);
-  return body;
-}
-
 std::optional<std::string> WaitForReply(uint32_t request) {
   for (;;) {
-    if (auto kept = TakeKeptReply(request)) return kept;
+    if (auto kept = connection.calls.TakeKept(request)) return kept;
     std::optional<protocol::Frame> frame = NextFrame(true);
     if (!frame) return std::nullopt;
     if (frame->header.type == protocol::kReply && frame->header.id == request) {
@@ -301,17 +283,14 @@ JSCValue* OnSend(int kind, const char* body, gpointer data) {
     SendFrame(kind, 0, 0, id, page, url, text, frame_id);
     return jsc_value_new_null(context);
   }
-  if (connection.call_depth >= protocol::kMaxCallDepth) return jsc_value_new_null(context);
+  if (connection.calls.depth() >= protocol::kMaxCallDepth) return jsc_value_new_null(context);
   const uint32_t request = connection.next_request++;
   if (!SendFrame(kind, protocol::kFlagWantsReply, request, id, page, url, text, frame_id)) {
     return jsc_value_new_null(context);
   }
-  ++connection.call_depth;
-  connection.waiting.push_back(request);
+  connection.calls.Begin(request);
   std::optional<std::string> reply = WaitForReply(request);
-  connection.waiting.pop_back();
-  connection.kept_replies.erase(request);
-  --connection.call_depth;
+  connection.calls.End(request);
   ScheduleDeliveries();
   return reply ? jsc_value_new_string(context, reply->c_str()) : jsc_value_new_null(context);
 }

@@ -6,11 +6,14 @@
 // unit of a script's strings survives. Neither side trusts what the other sends: every length is
 // bounded, and objects are named by ids that the receiver looks up.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmo::page_protocol {
 
@@ -106,5 +109,39 @@ inline TakeResult TakeFrame(std::string& buffer, Frame& frame) {
   buffer.erase(0, total);
   return TakeResult::kFrame;
 }
+
+// The calls of one side that wait for their replies, innermost last. The other side answers in the
+// order it was asked, which need not be this side's nesting (after it gave up on a question of its
+// own, it answers an outer call first): an outer call's reply that comes while an inner call waits
+// is kept for it.
+class WaitingCalls {
+ public:
+  int depth() const { return static_cast<int>(ids_.size()); }
+  void Begin(uint32_t id) { ids_.push_back(id); }
+  // The innermost call has its reply, or has given up.
+  void End(uint32_t id) {
+    ids_.pop_back();
+    kept_.erase(id);
+  }
+  // A reply that is not the innermost call's: kept when a call further out waits for it, and else
+  // the answer to a call that gave up waiting.
+  void Keep(Frame& reply) {
+    if (std::ranges::find(ids_, reply.header.id) != ids_.end()) {
+      kept_[reply.header.id] = std::move(reply.body);
+    }
+  }
+  std::optional<std::string> TakeKept(uint32_t id) {
+    const auto kept = kept_.find(id);
+    if (kept == kept_.end()) return std::nullopt;
+    std::string body = std::move(kept->second);
+    kept_.erase(kept);
+    return body;
+  }
+  void ForgetKept() { kept_.clear(); }
+
+ private:
+  std::vector<uint32_t> ids_;
+  std::map<uint32_t, std::string> kept_;
+};
 
 }  // namespace velmo::page_protocol
