@@ -134,26 +134,35 @@ TEST_F(PageTest, WhatTheRuntimeGivesDuringACallArrivesBeforeTheCallReturns) {
   EXPECT_THAT(reports[0], ElementsAre(Text(u"kept value")));
 }
 
-TEST_F(PageTest, DeliveriesRunInTheirOrderThoughTheFirstCallsBackAndIsAsked) {
+// A page that hands the runtime a function which, given a text, calls the runtime back with an
+// object holding it; reading the object's member asks the page while its call waits.
+class CallingBackPage : public PageTest {
+ protected:
+  void LoadCallingBackPage() {
+    t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
+      kept = std::get<RefPtr<Dispatch>>(arguments[0]);
+      return kOk;
+    });
+    t->AddMethod(u"note", [&](Arguments arguments, Variant*) {
+      Variant text;
+      GetDispatchProperty(std::get<RefPtr<Dispatch>>(arguments[0]).get(), u"text", text);
+      noted.push_back(text);
+      return kOk;
+    });
+    Load("/calling-back.html", Page(R"(
+      const t = window.external.t;
+      t.keep((x) => t.note({text: x}));
+      t.report('ready');
+    )"));
+    WaitForReports(1);
+  }
+
   RefPtr<Dispatch> kept;
   std::vector<Variant> noted;
-  t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
-    kept = std::get<RefPtr<Dispatch>>(arguments[0]);
-    return kOk;
-  });
-  // Reading the argument's member asks the page while its call waits.
-  t->AddMethod(u"note", [&](Arguments arguments, Variant*) {
-    Variant text;
-    GetDispatchProperty(std::get<RefPtr<Dispatch>>(arguments[0]).get(), u"text", text);
-    noted.push_back(text);
-    return kOk;
-  });
-  Load("/order.html", Page(R"(
-    const t = window.external.t;
-    t.keep((x) => t.note({text: x}));
-    t.report('ready');
-  )"));
-  WaitForReports(1);
+};
+
+TEST_F(CallingBackPage, DeliveriesRunInTheirOrderThoughTheFirstCallsBackAndIsAsked) {
+  LoadCallingBackPage();
   const Variant first[] = {u"first"};
   const Variant second[] = {u"second"};
   ASSERT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, first, nullptr), kOk);
@@ -164,25 +173,8 @@ TEST_F(PageTest, DeliveriesRunInTheirOrderThoughTheFirstCallsBackAndIsAsked) {
 
 // Destroying the view asks the page to run what it was given; here that calls the runtime, which
 // asks the page in turn, and the page answers the first question before the second.
-TEST_F(PageTest, AViewGoesAtOnceThoughWhatItLastGaveThePageCallsBackAndIsAsked) {
-  RefPtr<Dispatch> kept;
-  std::vector<Variant> noted;
-  t->AddMethod(u"keep", [&](Arguments arguments, Variant*) {
-    kept = std::get<RefPtr<Dispatch>>(arguments[0]);
-    return kOk;
-  });
-  t->AddMethod(u"note", [&](Arguments arguments, Variant*) {
-    Variant text;
-    GetDispatchProperty(std::get<RefPtr<Dispatch>>(arguments[0]).get(), u"text", text);
-    noted.push_back(text);
-    return kOk;
-  });
-  Load("/last.html", Page(R"(
-    const t = window.external.t;
-    t.keep((x) => t.note({text: x}));
-    t.report('ready');
-  )"));
-  WaitForReports(1);
+TEST_F(CallingBackPage, AViewGoesAtOnceThoughWhatItLastGaveThePageCallsBackAndIsAsked) {
+  LoadCallingBackPage();
   const Variant last[] = {u"last"};
   ASSERT_EQ(kept->Invoke(kDispIdValue, InvokeKind::kMethod, last, nullptr), kOk);
   kept = nullptr;
