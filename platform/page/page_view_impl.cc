@@ -63,6 +63,14 @@ NavigationError::Kind ClassifyError(const GError* error) {
   return Kind::kOther;
 }
 
+// What the response tells of a request that ended.
+void ReadResponse(WebKitURIResponse* response, ResourceLoad& load) {
+  load.http_status = static_cast<int>(webkit_uri_response_get_status_code(response));
+  const char* mime = webkit_uri_response_get_mime_type(response);
+  load.mime_type = mime ? Utf8ToWide(mime) : std::u16string();
+  load.byte_count = webkit_uri_response_get_content_length(response);
+}
+
 }  // namespace
 
 struct PageViewImpl::ResourceWatch {
@@ -531,10 +539,7 @@ void PageViewImpl::ResourceWatch::OnSentRequest(WebKitWebResource*, WebKitURIReq
   ResourceLoad load;
   const char* uri = webkit_uri_response_get_uri(redirect);
   load.url = uri ? Utf8ToWide(uri) : std::u16string();
-  load.http_status = static_cast<int>(webkit_uri_response_get_status_code(redirect));
-  const char* mime = webkit_uri_response_get_mime_type(redirect);
-  load.mime_type = mime ? Utf8ToWide(mime) : std::u16string();
-  load.byte_count = webkit_uri_response_get_content_length(redirect);
+  ReadResponse(redirect, load);
   load.sent_ms = watch->sent_ms;
   load.received_ms = NowMilliseconds();
   watch->sent_ms = load.received_ms;
@@ -551,37 +556,40 @@ void PageViewImpl::ResourceWatch::OnEnded(WebKitWebResource* resource, ResourceW
   load.received_ms = NowMilliseconds();
   load.failed = failed;
   if (WebKitURIResponse* response = webkit_web_resource_get_response(resource)) {
-    load.http_status = static_cast<int>(webkit_uri_response_get_status_code(response));
-    const char* mime = webkit_uri_response_get_mime_type(response);
-    load.mime_type = mime ? Utf8ToWide(mime) : std::u16string();
-    load.byte_count = webkit_uri_response_get_content_length(response);
+    ReadResponse(response, load);
   }
   const auto view = watch->view.lock();
   // Frees the watch.
   g_signal_handlers_disconnect_by_data(resource, watch);
-  if (!failed && load.http_status < 400) KeepPicture(resource, load.mime_type);
-  if (!view) return;
-  if (failed || load.byte_count > 0) {
-    (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(load); });
-    return;
-  }
+  const bool keep = uri && !failed && load.http_status < 400 && IsPicture(load.mime_type);
   // Many responses state no length; their body is counted once it is all there.
-  struct Counting {
+  const bool count = view && !failed && load.byte_count <= 0;
+  if (view && !count) (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(load); });
+  if (!keep && !count) return;
+  // The body is read once, for both.
+  struct Reading {
     std::weak_ptr<PageViewImpl*> view;
     ResourceLoad load;
+    std::string url;
+    bool keep;
+    bool count;
   };
   webkit_web_resource_get_data(
       resource, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        const std::unique_ptr<Counting> counting(static_cast<Counting*>(data));
+        const std::unique_ptr<Reading> reading(static_cast<Reading*>(data));
         gsize size = 0;
-        g_free(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &size,
-                                                   nullptr));
-        counting->load.byte_count = size;
-        if (const auto view = counting->view.lock())
-          (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(counting->load); });
+        Owned<guchar, g_free> bytes(
+            webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &size, nullptr));
+        if (reading->keep && bytes) {
+          KeepPicture(reading->url, reading->load.mime_type, bytes.get(), size);
+        }
+        if (!reading->count) return;
+        reading->load.byte_count = size;
+        if (const auto view = reading->view.lock())
+          (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(reading->load); });
       },
-      new Counting{view, std::move(load)});
+      new Reading{view, std::move(load), uri ? uri : "", keep, count});
 }
 
 }  // namespace velmo::platform

@@ -91,28 +91,14 @@ std::string ExtensionFor(std::string_view mime_type) {
   return ".img";
 }
 
-struct Pending {
-  std::string url;
-  std::string extension;
-};
-
 }  // namespace
 
-void KeepPicture(WebKitWebResource* resource, std::u16string_view mime_type) {
-  const std::string mime = WideToUtf8(mime_type);
-  const char* uri = webkit_web_resource_get_uri(resource);
-  if (!uri || !g_str_has_prefix(mime.c_str(), "image/")) return;
-  auto* pending = new Pending{uri, ExtensionFor(mime)};
-  webkit_web_resource_get_data(
-      resource, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        gsize size = 0;
-        Owned<guchar, g_free> bytes(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source),
-                                                                        result, &size, nullptr));
-        if (bytes) PictureStore::Get().Add(pending->url, pending->extension, bytes.get(), size);
-      },
-      pending);
+bool IsPicture(std::u16string_view mime_type) { return mime_type.starts_with(u"image/"); }
+
+void KeepPicture(const std::string& url, std::u16string_view mime_type, const guchar* bytes,
+                 size_t size) {
+  if (!IsPicture(mime_type)) return;
+  PictureStore::Get().Add(url, ExtensionFor(WideToUtf8(mime_type)), bytes, size);
 }
 
 std::optional<std::string> FindPicture(std::u16string_view url) {
