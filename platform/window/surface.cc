@@ -199,9 +199,13 @@ void Surface::Move(const Rect& requested) {
   }
   const Rect old = std::exchange(rect_, rect);
   SetGeometry(rect_, /*move=*/old.origin() != rect_.origin());
-  if (old.origin() != rect_.origin()) Send(kMsgMove, 0, PackPoint(rect_.left, rect_.top));
-  if (alive() && old.size() != rect_.size()) {
-    Send(kMsgSize, size_kind(), PackPoint(rect_.width(), rect_.height()));
+  TellPlaceChanged(old, rect_);
+}
+
+void Surface::TellPlaceChanged(const Rect& old, const Rect& now) {
+  if (old.origin() != now.origin()) Send(kMsgMove, 0, PackPoint(now.left, now.top));
+  if (alive() && old.size() != now.size()) {
+    Send(kMsgSize, size_kind(), PackPoint(now.width(), now.height()));
     ApplyShape();
   }
 }
@@ -409,11 +413,7 @@ void Surface::TakePlace(const Rect& shown) {
                   shown.bottom + hidden.bottom};
   const Rect old = std::exchange(rect_, rect);
   SetClientAreaSize(area_, rect.size());
-  if (old.origin() != rect.origin()) Send(kMsgMove, 0, PackPoint(rect.left, rect.top));
-  if (alive() && old.size() != rect.size()) {
-    Send(kMsgSize, size_kind(), PackPoint(rect.width(), rect.height()));
-    ApplyShape();
-  }
+  TellPlaceChanged(old, rect);
 }
 
 gboolean Surface::OnWindowState(GtkWidget*, GdkEventWindowState* event, void* data) {

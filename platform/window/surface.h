@@ -97,6 +97,8 @@ class Surface : public WindowNode {
   void SetGeometry(const Rect& rect, bool move = true);
   // Takes the place that the toolkit window has on the screen, and tells the window if it changed.
   void TakePlace(const Rect& shown);
+  // Tells the window that its place went from `old` to `now`.
+  void TellPlaceChanged(const Rect& old, const Rect& now);
   void ApplyMinimumSize();
   void ApplyShape();
   void BeginDrag(const Message& message);
