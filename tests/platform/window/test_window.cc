@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "tests/support/child_process.h"
+#include "tests/support/wait.h"
 
 // Last, since Xlib defines macros such as None that the headers above use as names.
 #include <X11/Xlib.h>
@@ -16,11 +17,17 @@ namespace velmo::test {
 using namespace platform;
 
 TestWindow::TestWindow(const WindowOptions& options, Handler handler)
-    : handler(std::move(handler)) {
+    : handler(std::move(handler)), framed_(options.kind == WindowKind::kTopLevel) {
   CreateWindow(options);
 }
 
-TestWindow::~TestWindow() = default;
+// A busy window manager takes the frame of a closed window away late, and until then the screen
+// shows the window's last picture where the test may look for a window that comes next.
+TestWindow::~TestWindow() {
+  if (!framed_) return;
+  handler = nullptr;  // What it refers to may be gone.
+  if (DestroyWindow(handle())) WaitForWindowManager();
+}
 
 std::optional<intptr_t> TestWindow::ProcessWindowMessage(const Message& message) {
   Message copy = message;
@@ -46,6 +53,39 @@ std::vector<Message> TestWindow::Seen(MessageId id) const {
 void TestWindow::PaintIn(uint32_t rgb) {
   colour_ = rgb;
   InvalidateWindow(handle());
+}
+
+// The window manager answers a request for the frame a window would get in the order that the display
+// sent it everything else, the closing of this process's windows among it.
+void WaitForWindowManager() {
+  gdk_display_sync(gdk_display_get_default());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(display) << "The display could not be opened";
+  const ::Window root = DefaultRootWindow(display);
+  const ::Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, probe, PropertyChangeMask);
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display);
+  bool answered = false;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!answered && std::chrono::steady_clock::now() < deadline) {
+    if (!XPending(display)) {
+      g_usleep(1000);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    answered = event.type == PropertyNotify && event.xproperty.atom == extents;
+  }
+  XDestroyWindow(display, probe);
+  XCloseDisplay(display);
+  EXPECT_TRUE(answered) << "The window manager did not answer";
 }
 
 uint32_t ScreenColourAt(Point point) {

@@ -31,9 +31,13 @@ class TestWindow : public platform::Window {
   Handler handler;
 
  private:
+  bool framed_;
   std::vector<platform::Message> seen_;
   std::optional<uint32_t> colour_;
 };
+
+// Returns once the window manager has handled all that this process asked of the display before.
+void WaitForWindowManager();
 
 // The colour of a pixel on the screen, 0xRRGGBB.
 uint32_t ScreenColourAt(platform::Point point);

@@ -72,12 +72,14 @@ TEST(WindowLook, AWindowInFrontShowsOnAPictureOfTheScreen) {
        {Case{"owned", WindowKind::kTopLevel, true}, Case{"alone", WindowKind::kTopLevel, false},
         Case{"pop-up", WindowKind::kPopup, true}}) {
     SCOPED_TRACE(each.name);
+    const Point middle{kPlace.left + 100, kPlace.top + 100};
+    // The window of the case before has gone and what lies behind has painted itself again.
+    ASSERT_TRUE(ShowsColour(middle, kBlue));
     TestWindow window({.kind = each.kind,
                        .parent = each.owned ? scene.behind.handle() : WindowHandle::kNone,
                        .rect = kPlace,
                        .visible = true});
     window.PaintIn(kRed);
-    const Point middle{kPlace.left + 100, kPlace.top + 100};
     ASSERT_TRUE(ShowsColour(middle, kRed));
 
     const test::ScreenShot shot;

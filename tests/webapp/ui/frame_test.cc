@@ -261,6 +261,8 @@ class FrameTest : public testing::Test {
     ASSERT_NE(frame_->Create(WindowHandle::kNone), WindowHandle::kNone);
     frame_->ShowAndActivate();
     ASSERT_TRUE(test::WaitUntil([&] { return platform::IsWindowVisible(frame_->handle()); }));
+    // Placed and shown by the window manager, so that clicks land on it.
+    test::WaitForWindowManager();
   }
 
   // A page window, painted in one colour.
