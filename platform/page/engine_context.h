@@ -5,8 +5,15 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/base/glib_ptr.h"
+
 namespace velmo::platform {
 
 WebKitWebContext* GetWebContext();
+
+// The hidden view that StartWebProcessEarly made, for a new view to relate to and so take its
+// process over; null when there is none. The new view holds the process, so the caller lets the
+// hidden view go once its own view has started loading.
+GObjectPtr<WebKitWebView> TakeSpareView();
 
 }  // namespace velmo::platform

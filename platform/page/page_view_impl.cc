@@ -101,6 +101,9 @@ bool PageViewImpl::Start(const PageViewOptions& options) {
   content_ = webkit_user_content_manager_new();
   WebKitWebView* related = nullptr;
   if (options.related && options.related->impl_) related = options.related->impl_->view();
+  // A view with a process of its own takes over one that was started early, if any.
+  const GObjectPtr<WebKitWebView> spare = related ? nullptr : TakeSpareView();
+  if (spare) related = spare.get();
   view_ =
       WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
                                              "user-content-manager", content_, nullptr)

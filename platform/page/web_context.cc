@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/base/glib_ptr.h"
 #include "platform/base/log.h"
@@ -18,6 +19,8 @@ namespace {
 bool third_party_cookies_accepted = false;
 // Made with the first view and kept to the end of the process.
 WebKitWebContext* web_context = nullptr;
+// The view whose process StartWebProcessEarly started, until a view takes it.
+WebKitWebView* spare_view = nullptr;
 
 ExternalAccessHook& GetHook() {
   static ExternalAccessHook hook;
@@ -88,6 +91,19 @@ WebKitWebContext* MakeWebContext() {
 WebKitWebContext* GetWebContext() {
   if (!web_context) web_context = MakeWebContext();
   return web_context;
+}
+
+void StartWebProcessEarly() {
+  if (spare_view) return;
+  spare_view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", GetWebContext(), nullptr));
+  g_object_ref_sink(spare_view);
+  // Loading launches the process; an empty document costs it next to nothing.
+  webkit_web_view_load_uri(spare_view, "about:blank");
+}
+
+GObjectPtr<WebKitWebView> TakeSpareView() {
+  return GObjectPtr<WebKitWebView>(std::exchange(spare_view, nullptr));
 }
 
 // Without pages yet there is no context to tell: it takes the policy when it is made.

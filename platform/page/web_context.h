@@ -10,6 +10,11 @@ namespace velmo::platform {
 // What holds for every view of the process: the one web context, with its cookies and disk cache
 // in the XDG folders, and the hooks that the runtime installs.
 
+// Starts a web process for the next view that opens with a process of its own, so that it comes
+// up while the caller does other work: the sandboxed start takes a good part of a launch. The
+// process waits in a hidden view of its own, which that view takes over; one at a time.
+void StartWebProcessEarly();
+
 // Cookies from sites other than the page's are accepted while this is on, and refused otherwise.
 // Off at start.
 void SetThirdPartyCookiesAccepted(bool accepted);

@@ -1,16 +1,15 @@
 #include "tests/system/process_census.h"
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
+
+#include "tests/support/processes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // GCC ships the sanitizer's library but not this declaration's header.
@@ -19,19 +18,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace velmo::test {
 namespace {
-
-// Empty when the file cannot be read, as when its process has just ended.
-std::string ReadSmallFile(const std::filesystem::path& path) {
-  std::string text;
-  if (FILE* file = std::fopen(path.c_str(), "r")) {
-    char buffer[1024];
-    for (size_t size; (size = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-      text.append(buffer, size);
-    }
-    std::fclose(file);
-  }
-  return text;
-}
 
 // The engine's memory-pressure monitor opens these once, some seconds after its first web process
 // starts, and keeps them for the life of the process.
@@ -88,40 +74,6 @@ DescriptorCount CountDescriptors(uint16_t server_port) {
 }
 
 
-// The parent of each live process. A process that ends while it is read is left out.
-std::multimap<pid_t, pid_t> ReadChildren() {
-  std::multimap<pid_t, pid_t> children;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadSmallFile(entry.path() / "stat");
-    // The command's name may hold spaces and brackets; the fields after its last bracket do not.
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos) continue;
-    std::istringstream fields(stat.substr(end + 1));
-    char state = 0;
-    pid_t parent = 0;
-    if (fields >> state >> parent && state != 'Z') children.emplace(parent, std::stoi(name));
-  }
-  return children;
-}
-
-std::vector<pid_t> FindDescendants() {
-  const std::multimap<pid_t, pid_t> children = ReadChildren();
-  std::vector<pid_t> descendants;
-  std::vector<pid_t> pending = {getpid()};
-  while (!pending.empty()) {
-    const pid_t parent = pending.back();
-    pending.pop_back();
-    for (auto [child, end] = children.equal_range(parent); child != end; ++child) {
-      pending.push_back(child->second);
-      descendants.push_back(child->second);
-    }
-  }
-  return descendants;
-}
-
 size_t GetHeapBytes() {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer keeps freed blocks in quarantine, so only its own count says what is still live.
@@ -159,18 +111,6 @@ std::string DescribeDescriptors() {
   return text;
 }
 
-std::string ReadCommand(pid_t pid) {
-  return ReadSmallFile("/proc/" + std::to_string(pid) + "/cmdline");
-}
-
-// Not one of the sandbox's wrappers, whose arguments name the web process too.
-size_t CountWebProcesses(const std::vector<pid_t>& processes) {
-  return std::ranges::count_if(processes, [](pid_t pid) {
-    const std::string command = ReadCommand(pid);
-    return std::string_view(command.c_str()).ends_with("/WebKitWebProcess");
-  });
-}
-
 std::string DescribeDescendants() {
   std::string text;
   for (const pid_t pid : FindDescendants()) {
@@ -188,7 +128,7 @@ Census TakeCensus(uint16_t server_port) {
           .shared_buffers = descriptors.shared_buffers,
           .engine_monitor = descriptors.engine_monitor,
           .descendants = descendants.size(),
-          .web_processes = CountWebProcesses(descendants),
+          .web_processes = FindWebProcesses().size(),
           .heap_bytes = GetHeapBytes(),
           .resident_bytes = GetResidentBytes()};
 }

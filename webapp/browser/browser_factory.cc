@@ -1,6 +1,7 @@
 #include "webapp/browser/browser_factory.h"
 
 #include "platform/base/files.h"
+#include "platform/page/web_context.h"
 #include "platform/window/message_loop.h"
 #include "webapp/browser/browser_hooks.h"
 #include "webapp/browser/ie_browser.h"
@@ -142,6 +143,8 @@ int BrowserFactory::ProcessEngineMessages(void* argument, bool (*filter)(void* a
   if (filter && !filter(argument)) return 0;
   return webkit_.ProcessMsg(&BrowserFactory::DispatchOneMessage);
 }
+
+void BrowserFactory::StartPageProcess() { platform::StartWebProcessEarly(); }
 
 void BrowserFactory::Init() { SetHostMessageHook(&BrowserFactory::HostMessageHook, this); }
 

@@ -70,6 +70,10 @@ class BrowserFactory : public Singlton<BrowserFactory> {
 
   bool IsEngineLoaded() const { return webkit_.IsLoaded(); }
 
+  // Starts the web process of the next window's pages, on either engine, so that it comes up
+  // while the window sets its frame up.
+  static void StartPageProcess();
+
   void Init() override;
   // Takes the hook back and shuts the engine down.
   void Uninit() override;

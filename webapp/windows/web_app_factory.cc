@@ -83,6 +83,7 @@ bool WebAppFactory::CreateWebApp(std::unique_ptr<RunInfo> run) {
   // A window opened after the last one closed, or after Exit, needs the loop's hook and the engine
   // again.
   if (std::exchange(exit_requested_, false)) BrowserFactory::Instance().Init();
+  BrowserFactory::StartPageProcess();
   WebAppWndBase& window = *(windows_[app_id] = MakeWindow(app_id));
   if (!window.Open(std::move(run), this)) {
     CloseWebApp(app_id);

@@ -4,12 +4,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "platform/base/text.h"
 #include "tests/platform/page/page_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/processes.h"
 
 namespace velmo::test {
 namespace {
@@ -286,6 +288,32 @@ TEST_F(PageTest, RelatedViewsShareTheirProcessAndOthersHaveTheirOwn) {
   WaitForReports(3);
   EXPECT_EQ(related->GetWebProcessId(), view->GetWebProcessId());
   EXPECT_NE(separate->GetWebProcessId(), view->GetWebProcessId());
+}
+
+TEST_F(PageTest, AViewTakesOverTheProcessStartedEarlyAndItsRelatedViewsShareIt) {
+  Load("/one.html", Page("window.external.t.report('one');"));
+  const std::vector<pid_t> running = FindWebProcesses();
+  StartWebProcessEarly();
+  std::vector<pid_t> started;
+  ASSERT_TRUE(WaitUntil([&] {
+    started = FindWebProcesses();
+    std::erase_if(started, [&](pid_t pid) { return std::ranges::count(running, pid) > 0; });
+    return !started.empty();
+  }));
+  auto early = MakeView();
+  auto related = MakeView(early.get());
+  // Nothing was started for this one: it gets a process of its own all the same.
+  auto next = MakeView();
+  Serve("/two.html", Page("window.external.t.report('two');"));
+  for (auto* other : {early.get(), related.get(), next.get()}) {
+    other->Navigate(server.GetWideUrl("/two.html"));
+  }
+  WaitForReports(4);
+  EXPECT_THAT(started, testing::ElementsAre(early->GetWebProcessId()));
+  EXPECT_EQ(related->GetWebProcessId(), early->GetWebProcessId());
+  EXPECT_NE(next->GetWebProcessId(), early->GetWebProcessId());
+  EXPECT_NE(next->GetWebProcessId(), view->GetWebProcessId());
+  EXPECT_EQ(FindWebProcesses().size(), running.size() + 2);
 }
 
 }  // namespace

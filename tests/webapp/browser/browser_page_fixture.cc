@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/processes.h"
 #include "tests/support/wait.h"
 #include "tests/webapp/browser/probe_object.h"
-#include "tests/webapp/browser/web_processes.h"
 
 namespace velmo::test {
 
