@@ -5,6 +5,7 @@
 #include "platform/base/text.h"
 #include "platform/page/bridge_connection.h"
 #include "platform/page/bridge_server.h"
+#include "platform/page/wire_json.h"
 
 namespace velmo::platform {
 namespace {
@@ -153,6 +154,17 @@ bool PageBridge::RunScript(std::u16string_view script) {
     connection->Deliver(protocol::kEvaluate, page_, top->id, text);
   }
   return true;
+}
+
+std::optional<std::u16string> PageBridge::GetTitle() {
+  const auto top = FindTopDocument();
+  const auto connection = top ? top->connection.lock() : nullptr;
+  if (!connection) return std::nullopt;
+  const std::optional<std::string> reply = connection->Call(protocol::kGetTitle, page_, top->id, {});
+  const std::optional<wire::Json> parsed =
+      reply ? wire::ParseJson(*reply, protocol::kMaxValueDepth) : std::nullopt;
+  if (!parsed || (*parsed)[0].AsInteger() != 0 || !(*parsed)[1].IsString()) return std::nullopt;
+  return (*parsed)[1].text;
 }
 
 bool PageBridge::ReloadAppFrame() {

@@ -54,6 +54,8 @@ class PageBridge {
   bool RunScript(std::u16string_view script);
   // The reloaded frame's completion is reported once, even when this fails.
   bool ReloadAppFrame();
+  // The top document's title as the document has it now; nothing when it cannot be asked.
+  std::optional<std::u16string> GetTitle();
   // Every document of the page is gone with its process.
   void OnProcessGone();
 

@@ -1,5 +1,6 @@
 #include "platform/page/page_view.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/base/text.h"
@@ -73,7 +74,10 @@ bool PageView::WatchAppFrame(std::function<void()> changed) {
 std::u16string PageView::GetDocumentUrl() const { return GetUri(impl_->view()); }
 std::u16string PageView::GetAppFrameUrl() const { return impl_->GetAppFrameUrl(); }
 
+// The engine hears of a title some time after the document has it, at times after the document has
+// finished loading, so the document itself is asked first.
 std::u16string PageView::GetTitle() const {
+  if (std::optional<std::u16string> title = impl_->GetDocumentTitle()) return *std::move(title);
   const char* title = impl_->view() ? webkit_web_view_get_title(impl_->view()) : nullptr;
   return title ? Utf8ToWide(title) : std::u16string();
 }

@@ -42,6 +42,9 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
     return true;
   }
   std::u16string GetAppFrameUrl() const;
+  std::optional<std::u16string> GetDocumentTitle() {
+    return bridge_ ? bridge_->GetTitle() : std::nullopt;
+  }
   int GetWebProcessId() const { return bridge_ ? bridge_->GetProcessId() : 0; }
 
  private:

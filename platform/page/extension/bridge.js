@@ -50,6 +50,8 @@
   const indirectEval = eval;
   const global = window;
   const location = global.location;
+  const pageDocument = global.document;
+  const titleOf = uncurry(getOwnPropertyDescriptor(Document.prototype, 'title').get);
   const String_ = String;
   const Number_ = Number;
 
@@ -353,6 +355,7 @@
         case kinds.invokePage: return invokePage(parse(body));
         case kinds.releasePage: releasePage(parse(body)); return '[0,null]';
         case kinds.flush: return '[0,null]';
+        case kinds.getTitle: return '[0,' + stringify(titleOf(pageDocument)) + ']';
         case kinds.reloadFrame: reload(location); return '[0,null]';
         case kinds.evaluate:
           try {

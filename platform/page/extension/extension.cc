@@ -314,6 +314,7 @@ JSCValue* MakeKinds(JSCContext* context) {
       {"evaluate", protocol::kEvaluate},
       {"reloadFrame", protocol::kReloadFrame},
       {"flush", protocol::kFlush},
+      {"getTitle", protocol::kGetTitle},
       {"parsed", protocol::kStateParsed},
       {"loaded", protocol::kStateLoaded},
       {"method", protocol::kKindMethod},

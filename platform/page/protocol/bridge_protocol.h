@@ -32,12 +32,14 @@ enum MessageType : uint8_t {
   kGetExternal,        // reply: the external object's description, or null.
   kInvoke,             // body: [object, member, kind, [argument...], [[object, grants]...]]
 
-  // From the runtime. Invoking and flushing want replies; the rest are deliveries.
+  // From the runtime. Invoking, flushing and asking for the title want replies; the rest are
+  // deliveries.
   kInvokePage = 32,  // body: [object, name or null, kind, [argument...]]
   kReleasePage,      // body: [[object, grants]...]
   kEvaluate,         // body: the script text itself.
   kReloadFrame,
   kFlush,
+  kGetTitle,  // reply: [0, the document's title]
 
   kReply = 64,  // body: [0, value] or [code, message]; `id` is that of the request.
 };

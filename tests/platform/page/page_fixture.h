@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct RecordedEvents : platform::PageEvents {
   }
   void OnDocumentComplete(const std::u16string& url, bool top_level) override {
     (top_level ? completed : frames_completed).push_back(url);
+    if (top_level && on_completed) on_completed();
   }
   void OnScriptError(const platform::ScriptError& error) override {
     script_errors.push_back(error);
@@ -57,6 +59,7 @@ struct RecordedEvents : platform::PageEvents {
 
   std::vector<platform::NavigationError> failures;
   std::vector<std::u16string> completed;
+  std::function<void()> on_completed;
   std::vector<std::u16string> frames_completed;
   std::vector<platform::ScriptError> script_errors;
   std::vector<std::pair<std::u16string, bool>> new_windows;

@@ -239,6 +239,15 @@ TEST_F(PageTest, RequestHeadersGoWithEveryLaterNavigationAndReload) {
   }
 }
 
+TEST_F(PageTest, AtCompletionTheTitleIsTheOneTheDocumentHas) {
+  std::vector<std::u16string> titles;
+  events.on_completed = [&] { titles.push_back(view->GetTitle()); };
+  Load("/scripted.html", "<!doctype html><title>Element</title><script>document.title = 'Script';</script>");
+  Load("/plain.html", "<!doctype html><title>Only the element</title>");
+  Load("/untitled.html", "<!doctype html><p>None");
+  EXPECT_THAT(titles, testing::ElementsAre(u"Script", u"Only the element", u""));
+}
+
 TEST_F(PageTest, LoadedResourcesAreReportedAndPicturesKept) {
   // A 1x1 transparent GIF.
   static const unsigned char kGif[] = {
