@@ -143,9 +143,9 @@ TEST_F(ExternalLinks, AFailedServiceLetsTheUsersOwnClickThrough) {
   Click("http://unasked.test/", false);
   const auto reports = WaitForReports(2);
   EXPECT_THAT(opened, ElementsAre(u"http://clicked.test/it's here"));
-  // The apostrophe cannot end the report's quotes.
-  EXPECT_THAT(window_.scripts[0],
-              testing::HasSubstr("url:'http%3A%2F%2Fclicked%2Etest%2Fit\\'s%20here'"));
+  // The apostrophe cannot end the report's quotes. The two answers may come in either order.
+  EXPECT_THAT(window_.scripts, testing::Contains(testing::HasSubstr(
+                                   "url:'http%3A%2F%2Fclicked%2Etest%2Fit\\'s%20here'")));
 }
 
 TEST_F(ExternalLinks, AServiceThatKeepsSilentTimesOut) {
