@@ -479,10 +479,7 @@ void Surface::EnterFullScreen(const Margins& hidden) {
                                              screen.x + screen.width + hidden.right,
                                              screen.y + screen.height + hidden.bottom});
   SetClientAreaSize(area_, rect_.size());
-  if (old.origin() != rect_.origin()) Send(kMsgMove, 0, PackPoint(rect_.left, rect_.top));
-  if (alive() && old.size() != rect_.size()) {
-    Send(kMsgSize, size_kind(), PackPoint(rect_.width(), rect_.height()));
-  }
+  TellPlaceChanged(old, rect_);
 }
 
 void Surface::LeaveFullScreen() {
@@ -499,10 +496,7 @@ void Surface::LeaveFullScreen() {
   } else {
     SetGeometry(rect_);
   }
-  if (old.origin() != rect_.origin()) Send(kMsgMove, 0, PackPoint(rect_.left, rect_.top));
-  if (alive() && old.size() != rect_.size()) {
-    Send(kMsgSize, size_kind(), PackPoint(rect_.width(), rect_.height()));
-  }
+  TellPlaceChanged(old, rect_);
 }
 
 void Surface::LoseAttention() {
