@@ -15,16 +15,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/desktop.h"
+#include "tests/support/processes.h"
 #include "tests/support/test_server.h"
 #include "tests/support/wait.h"
 
@@ -104,37 +103,6 @@ int64_t Nanoseconds(Clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
 }
 
-std::optional<pid_t> ReadParent(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  // The name in parentheses may hold blanks, so the fields are counted from its end.
-  const size_t end = text.rfind(')');
-  if (end == std::string::npos) return std::nullopt;
-  std::istringstream fields(text.substr(end + 2));
-  std::string state;
-  pid_t parent = 0;
-  fields >> state >> parent;
-  return parent;
-}
-
-std::set<pid_t> GetProcessTree(pid_t root) {
-  std::map<pid_t, pid_t> parents;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = std::stoi(name);
-    if (const auto parent = ReadParent(pid)) parents[pid] = *parent;
-  }
-  std::set<pid_t> tree{root};
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& [pid, parent] : parents) {
-      if (tree.contains(parent) && tree.insert(pid).second) grew = true;
-    }
-  }
-  return tree;
-}
-
 double ReadPssMegabytes(pid_t pid) {
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
   for (std::string line; std::getline(rollup, line);) {
@@ -144,23 +112,9 @@ double ReadPssMegabytes(pid_t pid) {
 }
 
 double ReadTreePss(pid_t root) {
-  double total = 0;
-  for (const pid_t pid : GetProcessTree(root)) total += ReadPssMegabytes(pid);
+  double total = ReadPssMegabytes(root);
+  for (const pid_t pid : test::FindDescendants(root)) total += ReadPssMegabytes(pid);
   return total;
-}
-
-// User and system time, in seconds.
-double ReadCpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  unsigned long long user = 0;
-  unsigned long long system = 0;
-  // Fields 3 to 13 come before the two times.
-  for (int i = 3; i <= 13; ++i) fields >> field;
-  fields >> user >> system;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Lets the loop run for a while, so that the child's output is drained and nothing else is waited
@@ -244,11 +198,13 @@ class Bench {
 
     Pause(kSettleTime);
     sample.pss_mb = ReadTreePss(child.pid());
-    const double cpu_before = ReadCpuSeconds(child.pid());
+    const auto cpu_before =
+        platform::GetProcessorTime(child.pid()).value_or(std::chrono::milliseconds::zero());
     const auto sample_start = Clock::now();
     Pause(kIdleSample);
     const double seconds = std::chrono::duration<double>(Clock::now() - sample_start).count();
-    sample.cpu_percent = (ReadCpuSeconds(child.pid()) - cpu_before) / seconds * 100;
+    const auto cpu_used = platform::GetProcessorTime(child.pid()).value_or(cpu_before) - cpu_before;
+    sample.cpu_percent = std::chrono::duration<double>(cpu_used).count() / seconds * 100;
 
     kill(child.pid(), SIGTERM);
     (void)child.WaitForExit();

@@ -1,7 +1,5 @@
 #include "tests/support/processes.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -48,10 +46,10 @@ std::string ReadCommand(pid_t pid) {
   return ReadSmallFile("/proc/" + std::to_string(pid) + "/cmdline");
 }
 
-std::vector<pid_t> FindDescendants() {
+std::vector<pid_t> FindDescendants(pid_t ancestor) {
   const std::multimap<pid_t, pid_t> children = ReadChildren();
   std::vector<pid_t> descendants;
-  std::vector<pid_t> pending = {getpid()};
+  std::vector<pid_t> pending = {ancestor};
   while (!pending.empty()) {
     const pid_t parent = pending.back();
     pending.pop_back();
