@@ -107,16 +107,21 @@ std::u16string GetStoreDownloadFolder() {
   return EnsureSubfolder(GetAllUsersDataFolder(), u"Wallpaper\\");
 }
 
-std::u16string GetStoreLocalFile(uint32_t id, int32_t imageType) {
+namespace {
+
+// A file of the picture with this id in the download folder; empty when there is no folder.
+std::u16string GetStoreFileOf(uint32_t id, std::u16string_view ending) {
   const std::u16string folder = GetStoreDownloadFolder();
-  return folder.empty() ? folder
-                        : folder + NumberToWide(id) + std::u16string(GetStoreExtension(imageType));
+  return folder.empty() ? folder : folder + NumberToWide(id) + std::u16string(ending);
 }
 
-std::u16string GetStoreLocalThumbnail(uint32_t id) {
-  const std::u16string folder = GetStoreDownloadFolder();
-  return folder.empty() ? folder : folder + NumberToWide(id) + std::u16string(kThumbnailSuffix);
+}  // namespace
+
+std::u16string GetStoreLocalFile(uint32_t id, int32_t imageType) {
+  return GetStoreFileOf(id, GetStoreExtension(imageType));
 }
+
+std::u16string GetStoreLocalThumbnail(uint32_t id) { return GetStoreFileOf(id, kThumbnailSuffix); }
 
 void WallpaperStoreModuleImpl::SetWallpaper(const Json& request) {
   if (request.Get("picType").AsInteger() == 0) {
@@ -376,8 +381,8 @@ void WallpaperStoreModuleImpl::OnProgressTimer(uintptr_t, void* context) {
 
 void WallpaperStoreModuleImpl::OnProgressTick() {
   if (percent_ == 0) return;
-  const bool final = percent_ == 100 || ret_ == kFailed;
   const bool download_failed = ret_ == kFailed;
+  const bool final = percent_ == 100 || download_failed;
   if (final) {
     StopProgressTimer();
     // What failed is not applied, so it cannot enter the history either.
