@@ -7,7 +7,7 @@
 namespace velmo::platform {
 namespace {
 
-void IgnoreAccess(std::u16string_view) {}
+void IgnoreAccess(const CallingDocument&) {}
 
 std::atomic<ExternalAccessFunction> access_slot{&IgnoreAccess};
 
@@ -17,7 +17,7 @@ ExternalAccessFunction ReplaceExternalAccessFunction(ExternalAccessFunction func
   return access_slot.exchange(function ? function : &IgnoreAccess);
 }
 
-void OnExternalAccess(std::u16string_view document_url) { access_slot.load()(document_url); }
+void OnExternalAccess(const CallingDocument& caller) { access_slot.load()(caller); }
 
 void ConnectExternalAccess() {
   static const bool connected = [] {

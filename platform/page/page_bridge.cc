@@ -1,6 +1,10 @@
 #include "platform/page/page_bridge.h"
 
+#include <gio/gio.h>
+
 #include <utility>
+
+#include "platform/base/glib_ptr.h"
 
 #include "platform/base/text.h"
 #include "platform/page/bridge_connection.h"
@@ -35,6 +39,17 @@ std::optional<InvokeKind> ToInvokeKind(const wire::Json& value) {
     default:
       return std::nullopt;
   }
+}
+
+// scheme://host[:port] of a URL with an authority, and "null" for every other.
+std::u16string GetOriginOf(std::u16string_view url) {
+  const Owned<GUri, g_uri_unref> uri(
+      g_uri_parse(WideToUtf8(url).c_str(), G_URI_FLAGS_NONE, nullptr));
+  const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
+  if (!host || !*host) return u"null";
+  std::string origin = std::string(g_uri_get_scheme(uri.get())) + "://" + host;
+  if (g_uri_get_port(uri.get()) > 0) origin += ':' + std::to_string(g_uri_get_port(uri.get()));
+  return ToLowerCase(Utf8ToWide(origin));
 }
 
 }  // namespace
@@ -160,7 +175,8 @@ std::optional<std::u16string> PageBridge::GetTitle() {
   const auto top = FindTopDocument();
   const auto connection = top ? top->connection.lock() : nullptr;
   if (!connection) return std::nullopt;
-  const std::optional<std::string> reply = connection->Call(protocol::kGetTitle, page_, top->id, {});
+  const std::optional<std::string> reply =
+      connection->Call(protocol::kGetTitle, page_, top->id, {});
   const std::optional<wire::Json> parsed =
       reply ? wire::ParseJson(*reply, protocol::kMaxValueDepth) : std::nullopt;
   if (!parsed || (*parsed)[0].AsInteger() != 0 || !(*parsed)[1].IsString()) return std::nullopt;
@@ -285,10 +301,18 @@ void PageBridge::OnScriptError(const protocol::Frame& frame) {
   delegate_.OnPageScriptError(error);
 }
 
+CallingDocument PageBridge::DescribeCaller(const BridgeDocument& document,
+                                           const protocol::Frame& frame) const {
+  CallingDocument caller{.url = Utf8ToWide(frame.url), .top = document.top};
+  caller.origin = GetOriginOf(caller.url);
+  if (const auto top = FindTopDocument()) caller.top_origin = GetOriginOf(top->url);
+  return caller;
+}
+
 std::string PageBridge::OnGetExternal(BridgeConnection& connection, const protocol::Frame& frame) {
   const auto document = FindDocument(connection, frame.header.document);
   if (!document) return MakeErrorReply(kFail, "The document is gone");
-  CallExternalAccessHook(Utf8ToWide(frame.url));
+  CallExternalAccessHook(DescribeCaller(*document, frame));
   if (!external_) return "[0,null]";
   std::string reply = "[0,";
   BridgeValues(document).Append(reply, external_);
@@ -326,7 +350,7 @@ std::string PageBridge::OnInvoke(BridgeConnection& connection, const protocol::F
   arguments.reserve(call[3].items.size());
   for (const wire::Json& argument : call[3].items) arguments.push_back(values.Read(argument));
 
-  CallExternalAccessHook(Utf8ToWide(frame.url));
+  CallExternalAccessHook(DescribeCaller(*document, frame));
   Variant result;
   const HResult outcome = object->Invoke(static_cast<DispId>(*member), *kind, arguments, &result);
   if (Failed(outcome)) return MakeErrorReply(outcome, "The call failed");

@@ -10,6 +10,7 @@
 
 #include "platform/automation/dispatch.h"
 #include "platform/page/bridge_document.h"
+#include "platform/page/calling_document.h"
 #include "platform/page/page_events.h"
 #include "platform/page/protocol/bridge_protocol.h"
 
@@ -18,7 +19,7 @@ namespace velmo::platform {
 class BridgeConnection;
 
 // Calls the external-access hook of web_context.h.
-void CallExternalAccessHook(std::u16string_view document_url);
+void CallExternalAccessHook(const CallingDocument& caller);
 
 // The runtime's side of the bridge for one page: its documents, its external object, and what its
 // documents have told of themselves. Private to the page layer.
@@ -84,6 +85,8 @@ class PageBridge {
   void ForgetDocumentsOf(const BridgeConnection& connection);
   bool IsFromTopProcess(const BridgeConnection& connection) const;
 
+  CallingDocument DescribeCaller(const BridgeDocument& document,
+                                 const page_protocol::Frame& frame) const;
   std::string OnDocumentCreated(BridgeConnection& connection, const page_protocol::Frame& frame);
   void OnDocumentState(BridgeConnection& connection, const page_protocol::Frame& frame);
   void OnScriptError(const page_protocol::Frame& frame);

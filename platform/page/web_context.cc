@@ -117,9 +117,9 @@ void SetThirdPartyCookiesAccepted(bool accepted) {
 
 void SetExternalAccessHook(ExternalAccessHook hook) { GetHook() = std::move(hook); }
 
-void CallExternalAccessHook(std::u16string_view document_url) {
+void CallExternalAccessHook(const CallingDocument& caller) {
   // A copy, so that a hook that replaces itself is not destroyed while it runs.
-  if (ExternalAccessHook hook = GetHook()) hook(document_url);
+  if (ExternalAccessHook hook = GetHook()) hook(caller);
 }
 
 }  // namespace velmo::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/page/calling_document.h"
+
 namespace velmo::platform {
 
 // What holds for every view of the process: the one web context, with its cookies and disk cache
@@ -19,9 +21,9 @@ void StartWebProcessEarly();
 // Off at start.
 void SetThirdPartyCookiesAccepted(bool accepted);
 
-// Called with the calling document's URL before every call that a page makes to its external
-// object, in every view and frame. An empty function removes it.
-using ExternalAccessHook = std::function<void(std::u16string_view document_url)>;
+// Called with the calling document before every call that a page makes to its external object, in
+// every view and frame. An empty function removes it.
+using ExternalAccessHook = std::function<void(const CallingDocument& caller)>;
 void SetExternalAccessHook(ExternalAccessHook hook);
 
 // A local copy of a picture that some page has loaded, as a native path. The store keeps the

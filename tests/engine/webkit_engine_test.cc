@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/base/library.h"
-#include "tests/support/test_server.h"
 #include "platform/control/external_access.h"
+#include "tests/support/test_server.h"
 #include "tests/support/wait.h"
 #include "tests/webapp/browser/browser_page_fixture.h"
 #include "tests/webapp/script/script_page.h"
@@ -60,9 +60,9 @@ class WebKitEngineTest : public test::BrowserPageFixture {
 };
 
 TEST_F(WebKitEngineTest, HasItsSixExports) {
-  for (const char* name : {"WebkitInitialize", "WebkitProcessMsg", "WebkitCreateInstance",
-                           "WebkitStartInnerMessagePump", "WebkitEndInnerMessagePump",
-                           "WebkitShutDown"}) {
+  for (const char* name :
+       {"WebkitInitialize", "WebkitProcessMsg", "WebkitCreateInstance",
+        "WebkitStartInnerMessagePump", "WebkitEndInnerMessagePump", "WebkitShutDown"}) {
     EXPECT_NE(library_.Find<void()>(name), nullptr) << name;
   }
 }
@@ -90,8 +90,7 @@ TEST_F(WebKitEngineTest, ProbesTheAppFrameUntilItIsReady) { CheckTheAppFrameIsPr
 TEST_F(WebKitEngineTest, PagesReachTheirBrowsersPlugIn) {
   test::ScriptPage page(200000103);
   std::vector<std::string> calls;
-  FindModule<IVelmoModule>(&page.registry())
-      ->SetPlugin(std::make_unique<RecordingPlugin>(&calls));
+  FindModule<IVelmoModule>(&page.registry())->SetPlugin(std::make_unique<RecordingPlugin>(&calls));
   browser_->SetRegistry(&page.registry());
   ASSERT_TRUE(browser_->SetExternal(&page.external()));
   server_.Serve("/plugin", Response{.body = "<script>window.velmoCallPlugin('7', 'getList', "
@@ -114,11 +113,12 @@ TEST_F(WebKitEngineTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
 // What the external-access function was told last.
 std::u16string last_caller;
 
-void NoteCaller(std::u16string_view document_url) { last_caller = document_url; }
+void NoteCaller(const platform::CallingDocument& caller) { last_caller = caller.url; }
 
 TEST_F(WebKitEngineTest, EachCallIsMadeOnBehalfOfItsOwnDocumentEvenThroughAKeptReference) {
   platform::ConnectExternalAccess();
-  const platform::ExternalAccessFunction saved = platform::ReplaceExternalAccessFunction(&NoteCaller);
+  const platform::ExternalAccessFunction saved =
+      platform::ReplaceExternalAccessFunction(&NoteCaller);
   CheckEachCallIsMadeForItsOwnDocument([] { return last_caller; });
   platform::ReplaceExternalAccessFunction(saved);
 }

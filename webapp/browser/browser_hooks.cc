@@ -22,9 +22,9 @@ void InstallExternalHook(WebCtrl*) {
 
 bool IsExternalHookInstalled() { return saved_external_access != nullptr; }
 
-void GetExternalHook(std::u16string_view document_url) {
-  MethodFilter::Instance().SetPageUrl(document_url);
-  if (const auto saved = saved_external_access.load()) saved(document_url);
+void GetExternalHook(const platform::CallingDocument& caller) {
+  MethodFilter::Instance().SetPageUrl(caller.url);
+  if (const auto saved = saved_external_access.load()) saved(caller);
 }
 
 bool InstallCookiePolicyHook() {
@@ -49,8 +49,8 @@ void ClearCookiePolicyHook() { saved_zone_query = nullptr; }
 
 bool IsCookiePolicyHookInstalled() { return saved_zone_query != nullptr; }
 
-uint32_t CookiePolicyHook(platform::UrlZone zone, platform::PrivacyType type,
-                          uint32_t* template_id, char16_t* buffer, uint32_t* length) {
+uint32_t CookiePolicyHook(platform::UrlZone zone, platform::PrivacyType type, uint32_t* template_id,
+                          char16_t* buffer, uint32_t* length) {
   if (zone == platform::UrlZone::kInternet && type == platform::PrivacyType::kThirdParty &&
       buffer && length) {
     constexpr std::u16string_view text = kAcceptAllPreference;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/control/external_access.h"
 #include "platform/control/privacy.h"
 
 namespace velmo {
@@ -17,7 +18,7 @@ class WebCtrl;
 void InstallExternalHook(WebCtrl* control);
 bool IsExternalHookInstalled();
 // The replacement: the call gate learns the document's URL, then the earlier function runs.
-void GetExternalHook(std::u16string_view document_url);
+void GetExternalHook(const platform::CallingDocument& caller);
 
 inline constexpr char16_t kAcceptAllPreference[] = u"IE6-P3PV1/settings: always=a";
 
@@ -27,7 +28,7 @@ void RemoveCookiePolicyHook();
 void ClearCookiePolicyHook();
 bool IsCookiePolicyHookInstalled();
 // The replacement of the zone preference query.
-uint32_t CookiePolicyHook(platform::UrlZone zone, platform::PrivacyType type,
-                          uint32_t* template_id, char16_t* buffer, uint32_t* length);
+uint32_t CookiePolicyHook(platform::UrlZone zone, platform::PrivacyType type, uint32_t* template_id,
+                          char16_t* buffer, uint32_t* length);
 
 }  // namespace velmo

@@ -25,7 +25,8 @@ PageTest::PageTest() {
     return kOk;
   });
   external->AddProperty(u"t", RefPtr<Dispatch>(t));
-  SetExternalAccessHook([this](std::u16string_view url) { callers.emplace_back(url); });
+  SetExternalAccessHook(
+      [this](const CallingDocument& caller) { callers.emplace_back(caller.url); });
   view = MakeView();
 }
 

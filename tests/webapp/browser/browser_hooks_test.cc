@@ -23,8 +23,8 @@ struct Answer {
 Answer Ask(UrlZone zone, PrivacyType type, uint32_t capacity) {
   std::u16string buffer(capacity, u'#');
   Answer answer{.length = capacity, .template_id = 0};
-  answer.result = platform::QueryZonePreference(zone, type, &answer.template_id, buffer.data(),
-                                                &answer.length);
+  answer.result =
+      platform::QueryZonePreference(zone, type, &answer.template_id, buffer.data(), &answer.length);
   if (answer.result == platform::kErrorSuccess) answer.text = buffer.c_str();
   return answer;
 }
@@ -45,7 +45,8 @@ TEST(CookiePolicyHook, AnswersTheInternetZonesThirdPartyQuestionWhileInstalled) 
     EXPECT_NE(other.template_id, platform::kPrivacyTemplateAdvanced) << "the standard answer";
   }
   RemoveCookiePolicyHook();
-  EXPECT_FALSE(platform::PreferenceAcceptsAll(Ask(UrlZone::kInternet, PrivacyType::kThirdParty, 64).text));
+  EXPECT_FALSE(
+      platform::PreferenceAcceptsAll(Ask(UrlZone::kInternet, PrivacyType::kThirdParty, 64).text));
 }
 
 TEST(CookiePolicyHook, InstallingAndRemovingTwiceIsHarmless) {
@@ -54,7 +55,8 @@ TEST(CookiePolicyHook, InstallingAndRemovingTwiceIsHarmless) {
   RemoveCookiePolicyHook();
   RemoveCookiePolicyHook();
   EXPECT_FALSE(IsCookiePolicyHookInstalled());
-  EXPECT_FALSE(platform::PreferenceAcceptsAll(Ask(UrlZone::kInternet, PrivacyType::kThirdParty, 64).text));
+  EXPECT_FALSE(
+      platform::PreferenceAcceptsAll(Ask(UrlZone::kInternet, PrivacyType::kThirdParty, 64).text));
 }
 
 TEST(CookiePolicyHook, AForgottenOverrideIsInstalledAgainWithoutCallingItself) {
@@ -63,15 +65,16 @@ TEST(CookiePolicyHook, AForgottenOverrideIsInstalledAgainWithoutCallingItself) {
   InstallCookiePolicyHook();
   EXPECT_EQ(Ask(UrlZone::kInternet, PrivacyType::kFirstParty, 64).result, platform::kErrorSuccess);
   RemoveCookiePolicyHook();
-  EXPECT_FALSE(platform::PreferenceAcceptsAll(Ask(UrlZone::kInternet, PrivacyType::kThirdParty, 64).text));
+  EXPECT_FALSE(
+      platform::PreferenceAcceptsAll(Ask(UrlZone::kInternet, PrivacyType::kThirdParty, 64).text));
 }
 
 TEST(ExternalHook, TellsTheCallGateTheCallingDocumentBeforeEachCall) {
   InstallExternalHook(nullptr);
   InstallExternalHook(nullptr);
-  platform::OnExternalAccess(u"http://a.localhost/app/index.html");
+  platform::OnExternalAccess({.url = u"http://a.localhost/app/index.html"});
   EXPECT_EQ(MethodFilter::Instance().GetPageUrl().GetUrl(), u"http://a.localhost/app/index.html");
-  platform::OnExternalAccess(u"http://b.localhost/frame.html");
+  platform::OnExternalAccess({.url = u"http://b.localhost/frame.html"});
   EXPECT_EQ(MethodFilter::Instance().GetPageUrl().GetUrl(), u"http://b.localhost/frame.html");
 }
 

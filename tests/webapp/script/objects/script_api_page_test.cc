@@ -33,8 +33,9 @@ class ScriptApiPage : public testing::Test {
  protected:
   explicit ScriptApiPage(uint32_t app_id = 200002001) : page_(app_id) {
     page_.run_info().frameWnd = frame_.handle();
-    platform::SetExternalAccessHook(
-        [](std::u16string_view url) { MethodFilter::Instance().SetPageUrl(url); });
+    platform::SetExternalAccessHook([](const platform::CallingDocument& caller) {
+      MethodFilter::Instance().SetPageUrl(caller.url);
+    });
     view_ = platform::PageView::Create({.parent = window_.handle(), .rect = {0, 0, 640, 480}});
     view_->SetExternal(RefPtr<Dispatch>(&page_.external()));
     token_ = *FindModule<AppRunInfo>(&page_.registry())->AddToken(u"");
