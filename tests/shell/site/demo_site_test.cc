@@ -199,12 +199,15 @@ TEST(DemoPages, EveryWindowAndEveryAppOfTheCatalogueHasItsPage) {
         << app.runUrl;
   }
 
-  // The store offers only apps that the catalogue lists.
+  // The store offers only apps that the catalogue lists, by the catalogue's names, which the
+  // rating page shows.
   const platform::Json offers = platform::Json::Parse(client.Get("login", "/store.json").body);
   ASSERT_TRUE(offers.IsArray());
   for (const platform::Json& offer : offers.GetItems()) {
     const auto id = offer.Get("id").AsInteger();
-    EXPECT_TRUE(id && reading.catalog->Find(static_cast<uint32_t>(*id))) << offer.ToString();
+    const CatalogApp* app = id ? reading.catalog->Find(static_cast<uint32_t>(*id)) : nullptr;
+    ASSERT_TRUE(app) << offer.ToString();
+    EXPECT_EQ(offer.Get("name").AsString().value_or(""), app->name) << offer.ToString();
     EXPECT_EQ(client.Get("login", *offer.Get("logo").AsString()).status, SOUP_STATUS_OK);
   }
 }
