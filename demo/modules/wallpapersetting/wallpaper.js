@@ -7,9 +7,9 @@
 (() => {
   const kProgressEvent = "wallpaper.setWallpaper";
   const kStore = [
-    { id: 1, name: "Wallpaper 1" },
-    { id: 2, name: "Wallpaper 2" },
-    { id: 3, name: "Wallpaper 3" },
+    { id: 1, name: "Dawn" },
+    { id: 2, name: "Forest" },
+    { id: 3, name: "Ember" },
   ];
   // A store id of our own for the three shown in turn.
   const kSlideshowId = 100;
