@@ -94,7 +94,9 @@ std::optional<int> Shell::ServeDemoSite(Catalog& catalog) {
   site_ = DemoSite::Start(GetDemoFolder(), error);
   if (!site_) return Fail(kExitFirstAppFailed, "cannot serve the demo site: " + error);
   for (const auto& [variable, value] : site_->GetSettings()) {
-    setenv(variable.c_str(), value.c_str(), /*overwrite=*/false);
+    // An empty variable names no host, so it counts as not set.
+    const char* set = std::getenv(variable.c_str());
+    if (!set || !*set) setenv(variable.c_str(), value.c_str(), /*overwrite=*/true);
   }
   KeepSiteFromProxies();
   const std::string apps = site_->GetOrigin(DemoSite::kAppsHost);

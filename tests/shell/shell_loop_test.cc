@@ -121,6 +121,8 @@ std::string CatalogOfOnePage(const test::TestServer& server) {
 TEST_F(ShellLoop, WithACatalogueThePlatformsOwnPagesStillComeFromTheDemoSite) {
   test::TestServer server;
   server.Serve("/page.html", {.body = "<!DOCTYPE html><title>page</title>"});
+  // An empty setting names no host.
+  setenv("VELMO_VM_URL", "", /*overwrite=*/true);
   Start({"200002001"}, CatalogOfOnePage(server));
   // The app's page is loaded only after the blank page of the platform's VM host.
   ASSERT_TRUE(test::WaitUntil([&] { return !server.GetRequests("/page.html").empty(); }))
