@@ -10,6 +10,7 @@ macro(velmo_require name module)
   endif()
 endmacro()
 
+velmo_require(fontconfig fontconfig)
 velmo_require(gio gio-unix-2.0>=2.74)
 velmo_require(gtk gtk+-3.0)
 velmo_require(json json-c)

@@ -13,6 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/window/message_loop.h"
 #include "sdk/inc/run_info.h"
+#include "shell/font_check.h"
 #include "shell/host/commands.h"
 
 namespace velmo::shell {
@@ -50,8 +51,8 @@ void KeepSiteFromProxies() {
 }  // namespace
 
 Shell::~Shell() {
-  for (const unsigned source : signal_sources_) {
-    if (source) g_source_remove(source);
+  for (const SignalWatch& watch : signal_watches_) {
+    if (watch.source) g_source_remove(watch.source);
   }
 }
 
@@ -65,10 +66,13 @@ int Shell::Main(const ShellOptions& options) {
   if (options.trace && !trace_.Open(*options.trace, error)) {
     return Fail(kExitBadStart, "cannot write the trace " + *options.trace + ": " + error);
   }
+  CheckRuntimeTextFaces();
   if (!platform::OpenDisplay()) {
     return Fail(kExitBadStart, "no display: DISPLAY must name a running X server");
   }
-  std::optional<int> failure = options.catalog ? std::nullopt : ServeDemoSite(*reading.catalog);
+  // The platform's own pages (the blank page, rating, report and the rest) come from the site
+  // with any catalogue, unless the user's settings name other hosts.
+  std::optional<int> failure = ServeDemoSite(*reading.catalog);
   if (!failure) failure = StartRuntime(std::move(*reading.catalog));
   if (failure) return *failure;
 
@@ -90,7 +94,9 @@ std::optional<int> Shell::ServeDemoSite(Catalog& catalog) {
   site_ = DemoSite::Start(GetDemoFolder(), error);
   if (!site_) return Fail(kExitFirstAppFailed, "cannot serve the demo site: " + error);
   for (const auto& [variable, value] : site_->GetSettings()) {
-    setenv(variable.c_str(), value.c_str(), /*overwrite=*/true);
+    // An empty variable names no host, so it counts as not set.
+    const char* set = std::getenv(variable.c_str());
+    if (!set || !*set) setenv(variable.c_str(), value.c_str(), /*overwrite=*/true);
   }
   KeepSiteFromProxies();
   const std::string apps = site_->GetOrigin(DemoSite::kAppsHost);
@@ -115,16 +121,18 @@ std::optional<int> Shell::StartRuntime(Catalog catalog) {
     return Fail(kExitFirstAppFailed, "the runtime refused to start");
   }
   input_ = std::make_unique<StandardInput>([this](std::string_view line) { OnLine(line); });
-  for (int i = 0; const int signal : {SIGINT, SIGTERM}) {
-    signal_sources_[i++] = g_unix_signal_add(
-        signal,
-        [](void* name) -> gboolean {
-          platform::LogPrint(platform::LogLevel::kInfo, "shell", "Ending on %s",
-                             static_cast<const char*>(name));
-          platform::PostQuitMessage();
+  signal_watches_[0] = {this, SIGINT, "SIGINT"};
+  signal_watches_[1] = {this, SIGTERM, "SIGTERM"};
+  for (SignalWatch& watch : signal_watches_) {
+    watch.source = g_unix_signal_add(
+        watch.signal,
+        [](void* data) -> gboolean {
+          const auto& watched = *static_cast<const SignalWatch*>(data);
+          platform::LogPrint(platform::LogLevel::kInfo, "shell", "Ending on %s", watched.name);
+          watched.shell->Quit();
           return G_SOURCE_CONTINUE;
         },
-        const_cast<char*>(signal == SIGINT ? "SIGINT" : "SIGTERM"));
+        &watch);
   }
   return std::nullopt;
 }
@@ -157,10 +165,31 @@ void Shell::Defer(std::function<void()> task) { tasks_->Post(std::move(task)); }
 void Shell::Deliver(ResultPacket& packet) { runtime_->OnResult(&packet); }
 
 bool Shell::RunApp(uint32_t app_id, const std::u16string& launch_line) {
-  return runtime_->Run(app_id, kDefaultClassId, launch_line.c_str());
+  const bool opened = runtime_->Run(app_id, kDefaultClassId, launch_line.c_str());
+  if (opened && app_id == kPreloadId) RunPreloadLoop();
+  return opened;
 }
 
-void Shell::OnNoWindows() { platform::PostQuitMessage(); }
+// The platform preloads at its start: the hidden window ends the loop it runs in, when its page
+// has loaded or after ten seconds. The shell gives it a loop of its own, so that only that loop
+// ends and the other windows go on.
+void Shell::RunPreloadLoop() {
+  platform::LogPrint(platform::LogLevel::kInfo, "shell", "Preloading in a loop of its own");
+  {
+    const platform::NestedLoop nested;
+    RunMessageLoop();
+  }
+  platform::LogPrint(platform::LogLevel::kInfo, "shell", "The preload window has ended its loop");
+  // The quit that ended it may have been the shell's own, which the outer loop still has to see.
+  if (quit_requested_) platform::PostQuitMessage();
+}
+
+void Shell::Quit() {
+  quit_requested_ = true;
+  platform::PostQuitMessage();
+}
+
+void Shell::OnNoWindows() { Quit(); }
 
 // Commands wait for the message loop, so that one that opens a modal window does not hold up the
 // reading of the next.
@@ -179,7 +208,7 @@ void Shell::Execute(std::string_view line) {
   } else if (const auto* event = std::get_if<EventCommand>(&*reading.command)) {
     host_->SendEvent(event->name, event->elements);
   } else {
-    platform::PostQuitMessage();
+    Quit();
   }
 }
 

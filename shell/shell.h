@@ -40,7 +40,11 @@ class Shell final : public HostServices {
   std::optional<int> ServeDemoSite(Catalog& catalog);
   std::optional<int> StartRuntime(Catalog catalog);
   void RunMessageLoop();
+  void RunPreloadLoop();
   void Stop();
+
+  // Every ending that the shell itself decides on goes through here.
+  void Quit();
 
   void OnLine(std::string_view line);
   void Execute(std::string_view line);
@@ -51,7 +55,15 @@ class Shell final : public HostServices {
   std::unique_ptr<PlatformHost> host_;
   std::unique_ptr<RuntimeLibrary> runtime_;
   std::unique_ptr<StandardInput> input_;
-  unsigned signal_sources_[2] = {};
+  struct SignalWatch {
+    Shell* shell = nullptr;
+    int signal = 0;
+    const char* name = "";
+    unsigned source = 0;
+  };
+  SignalWatch signal_watches_[2];
+  // Set once the shell has decided to end, so that a nested loop passes the decision outwards.
+  bool quit_requested_ = false;
 };
 
 }  // namespace velmo::shell

@@ -18,6 +18,8 @@ bool Startup(HostLink* host_link, uint32_t default_class_id) {
 }
 
 bool Run(uint32_t app_id, int32_t class_id, const char16_t* launch_line) {
+  // Without a shell there is no display to open a window on and nobody to ask about the app.
+  if (!GetHostLink()) return false;
   return WebAppFactory::Instance().CreateWebApp(MakeRunInfo(app_id, class_id, launch_line));
 }
 

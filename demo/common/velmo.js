@@ -51,7 +51,7 @@ const Velmo = (() => {
   function call(path, ...args) {
     const velmo = root();
     if (!velmo) {
-      if (!missingSaid) log("window.external.velmo is missing: open this page in a Velmo window", "error");
+      if (!missingSaid) log("window.external.velmo is missing: open this page as the main page of a Velmo window", "error");
       missingSaid = true;
       return undefined;
     }
@@ -78,7 +78,7 @@ const Velmo = (() => {
   function start(options = {}) {
     trusted = !!options.trusted;
     if (!root()) {
-      log("window.external.velmo is missing: open this page in a Velmo window", "error");
+      log("window.external.velmo is missing: open this page as the main page of a Velmo window", "error");
       missingSaid = true;
       return false;
     }
@@ -118,5 +118,10 @@ const Velmo = (() => {
     });
   }
 
-  return { call, callback, describe, log, on, query, start, token, get key() { return key; } };
+  // The key that another page of the window has handed over, for a page without a client token.
+  function useKey(handed) {
+    key = handed;
+  }
+
+  return { call, callback, describe, log, on, query, start, token, useKey, get key() { return key; } };
 })();

@@ -2,6 +2,8 @@
 //
 // It answers the two questions that a window needs (what the app is, and whether the user is
 // online), acknowledges every other call and sends no events. velmo-shell is the complete version.
+// The runtime draws its skin from webappwin_res/ beside the program's folder, so the program is
+// placed in the bin/ of the staged or installed tree.
 
 #include <dlfcn.h>
 

@@ -96,8 +96,8 @@ void PlatformHost::SendEvent(std::u16string_view name, PacketBuffer elements) {
   if (name == u"NetConnect") catalog_.online = true;
   if (name == u"NetDisconnect") catalog_.online = false;
   const bool registered = IsRegistered(name);
-  platform::LogPrint(platform::LogLevel::kInfo, "shell", "Event %s: %s",
-                     WideToUtf8(name).c_str(), registered ? "delivered" : "nobody listens");
+  platform::LogPrint(platform::LogLevel::kInfo, "shell", "Event %s: %s", WideToUtf8(name).c_str(),
+                     registered ? "delivered" : "nobody listens");
   if (!registered) return;
   ShellResultPacket packet(std::u16string(name), std::move(elements));
   services_.Deliver(packet);
@@ -124,7 +124,7 @@ const PlatformHost::Answerer* PlatformHost::FindAnswerer(std::u16string_view api
       {u"QueryAppInfoEx", &PlatformHost::QueryAppInfoEx},
       {u"QueryAppInfo", &PlatformHost::QueryAppInfo},
       {u"IsAppDown", &PlatformHost::IsAppDown},
-      {u"Feedback", &PlatformHost::Acknowledge},
+      {u"Feedback", &PlatformHost::AcknowledgeWithoutWindow},
       {u"GetLoginStatu", &PlatformHost::GetLoginStatu},
       {u"FirstQuery", &PlatformHost::FirstQuery},
       {u"ShareAppEx", &PlatformHost::ShareAppEx},
@@ -142,7 +142,7 @@ const PlatformHost::Answerer* PlatformHost::FindAnswerer(std::u16string_view api
       {u"UpdateAppInfo", &PlatformHost::UpdateAppInfo},
       {u"APPClickReport", &PlatformHost::Acknowledge},
       {u"RunApp", &PlatformHost::RunApp},
-      {u"RunSettingCenter", &PlatformHost::Acknowledge},
+      {u"RunSettingCenter", &PlatformHost::AcknowledgeWithoutWindow},
       {u"GetInstanceID", &PlatformHost::GetInstanceID},
       {u"GetVersion", &PlatformHost::GetVersion},
       {u"SetVelmoBkg", &PlatformHost::SetVelmoBkg},
@@ -168,6 +168,15 @@ std::optional<PacketBuffer> PlatformHost::Answer(HostCall& call) {
 }
 
 std::optional<PacketBuffer> PlatformHost::Acknowledge(HostCall&, const Arguments&) {
+  return PacketBuffer();
+}
+
+// The platform would open a window of its own, which the user waits for; the shell says that
+// there is none.
+std::optional<PacketBuffer> PlatformHost::AcknowledgeWithoutWindow(HostCall& call,
+                                                                   const Arguments&) {
+  platform::LogPrint(platform::LogLevel::kInfo, "shell", "%s: velmo-shell has no window for it",
+                     WideToUtf8(call.api).c_str());
   return PacketBuffer();
 }
 

@@ -61,6 +61,7 @@ class PlatformHost final : public BasicHostLink {
 
   // Each answers one host API; nothing means the call fails.
   std::optional<PacketBuffer> Acknowledge(HostCall&, const Arguments&);
+  std::optional<PacketBuffer> AcknowledgeWithoutWindow(HostCall&, const Arguments&);
   std::optional<PacketBuffer> RegisterEvent(HostCall&, const Arguments&);
   std::optional<PacketBuffer> UnRegisterEvent(HostCall&, const Arguments&);
   std::optional<PacketBuffer> QueryAppInfoEx(HostCall&, const Arguments&);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@ namespace {
 
 using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr const char* kCatalog = R"({"account": 10001, "apps": [{"id": 200002001}]})";
 
@@ -108,6 +110,54 @@ TEST_F(ShellLoop, TheLastWindowToCloseEndsTheShellWithStatusZero) {
                            server.GetUrl("/closing.html?pushparam=$pushparam$") + R"("}]})");
   EXPECT_EQ(shell_->WaitForExit(), 0) << shell_->GetErrors();
   EXPECT_FALSE(server.GetRequests("/closing.html").empty());
+}
+
+// The app's page tells the server that it has loaded.
+std::string CatalogOfOnePage(const test::TestServer& server) {
+  return R"({"apps": [{"id": 200002001, "runUrl": ")" +
+         server.GetUrl("/page.html?pushparam=$pushparam$") + R"("}]})";
+}
+
+TEST_F(ShellLoop, WithACatalogueThePlatformsOwnPagesStillComeFromTheDemoSite) {
+  test::TestServer server;
+  server.Serve("/page.html", {.body = "<!DOCTYPE html><title>page</title>"});
+  // An empty setting names no host.
+  setenv("VELMO_VM_URL", "", /*overwrite=*/true);
+  Start({"200002001"}, CatalogOfOnePage(server));
+  // The app's page is loaded only after the blank page of the platform's VM host.
+  ASSERT_TRUE(test::WaitUntil([&] { return !server.GetRequests("/page.html").empty(); }))
+      << shell_->GetErrors();
+  EXPECT_THAT(shell_->GetErrors(), HasSubstr("The demo site is at http://apps.localhost:"));
+  EXPECT_THAT(shell_->GetErrors(), Not(HasSubstr("NavigateError")));
+  shell_->Write("exit\n");
+  EXPECT_EQ(shell_->WaitForExit(), 0) << shell_->GetErrors();
+}
+
+TEST_F(ShellLoop, ThePreloadWindowEndsOnlyALoopOfItsOwnAndTheShellGoesOn) {
+  test::TestServer server;
+  server.Serve("/page.html", {.body = "<!DOCTYPE html><title>page</title>"});
+  Start({}, CatalogOfOnePage(server));
+  const auto started = std::chrono::steady_clock::now();
+  shell_->Write("run 200000105\n");
+  ASSERT_TRUE(WaitForErrors("The preload window has ended its loop")) << shell_->GetErrors();
+  shell_->Write("run 200002001\n");
+  ASSERT_TRUE(test::WaitUntil([&] { return !server.GetRequests("/page.html").empty(); }))
+      << shell_->GetErrors();
+  // The preload window gives up after ten seconds; having ended its loop, it ends no other.
+  constexpr auto kPreloadGiveUp = std::chrono::milliseconds(10500);
+  EXPECT_FALSE(test::WaitUntil([&] { return shell_->GetExitStatus().has_value(); },
+                               std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   started + kPreloadGiveUp - std::chrono::steady_clock::now())))
+      << shell_->GetErrors();
+  shell_->Write("exit\n");
+  EXPECT_EQ(shell_->WaitForExit(), 0) << shell_->GetErrors();
+}
+
+TEST_F(ShellLoop, AnExitDuringThePreloadEndsTheShell) {
+  Start({});
+  shell_->Write("run 200000105\nexit\n");
+  EXPECT_EQ(shell_->WaitForExit(), 0) << shell_->GetErrors();
+  EXPECT_THAT(shell_->GetErrors(), HasSubstr("Preloading in a loop of its own"));
 }
 
 TEST_F(ShellLoop, WithoutACatalogueItOpensTheDemoStoreFromItsOwnSite) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "tests/support/child_process.h"
 #include "tests/support/private_home.h"
 
@@ -86,6 +88,26 @@ TEST(ShellStart, WithoutADisplayItSaysSoAndEndsWithStatusTwo) {
     EXPECT_EQ(ending.status, kBadStart);
     EXPECT_THAT(ending.errors, IsOneLineSaying("no display"));
   }
+}
+
+TEST(ShellStart, WithoutAFaceForTheRuntimesTextsItSaysSoInOneLine) {
+  // A font configuration of an empty folder: no face covers anything.
+  const std::string folder = test::GetHome() / "no-fonts";
+  std::filesystem::create_directories(folder);
+  const std::string config = test::WriteHomeFile(
+      "fonts.conf", "<?xml version=\"1.0\"?><fontconfig><dir>" + folder + "</dir><cachedir>" +
+                        folder + "</cachedir></fontconfig>");
+  const auto run = [&](std::vector<std::string> settings) {
+    std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+    command.insert(command.end(), settings.begin(), settings.end());
+    command.insert(command.end(), {GetShell(), "--catalog", test::WriteHomeFile("c.json", "{}")});
+    return RunShell(command).errors;
+  };
+  const std::string without = run({"FONTCONFIG_FILE=" + config});
+  EXPECT_THAT(without, MatchesRegex("\\[3 font_check.cc:[0-9]+\\] shell: No installed font covers "
+                                    "the runtime's Chinese texts, .* fonts-noto-cjk\n"
+                                    "velmo-shell: no display.*\n"));
+  EXPECT_THAT(run({}), IsOneLineSaying("no display")) << "the machine's own fonts cover them";
 }
 
 TEST(ShellStart, HelpShowsTheUsage) {

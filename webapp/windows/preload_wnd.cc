@@ -1,5 +1,7 @@
 #include "webapp/windows/preload_wnd.h"
 
+#include <utility>
+
 #include "platform/base/delete_soon.h"
 #include "platform/window/message_loop.h"
 #include "webapp/browser/browser_factory.h"
@@ -40,10 +42,7 @@ std::optional<intptr_t> PreloadWnd::ProcessWindowMessage(const Message& message)
       OnCreate();
       return 0;
     case platform::kMsgTimer:
-      if (message.wparam == kGiveUpTimerId) {
-        platform::KillTimer(handle(), kGiveUpTimerId);
-        platform::PostQuitMessage();
-      }
+      if (message.wparam == kGiveUpTimerId) EndLoop();
       return 0;
     default:
       return std::nullopt;
@@ -64,9 +63,17 @@ HResult PreloadWnd::OnDocumentComplete() {
     preload_page_started_ = true;
     if (browser_) browser_->Navigate(GetPreloadPageUrl());
   } else {
-    platform::PostQuitMessage();
+    EndLoop();
   }
   return kOk;
+}
+
+// Once only: the loop that the window ends is the one it was started in, and a second quit would
+// end whatever loop the shell runs after it.
+void PreloadWnd::EndLoop() {
+  platform::KillTimer(handle(), kGiveUpTimerId);
+  if (std::exchange(loop_ended_, true)) return;
+  platform::PostQuitMessage();
 }
 
 }  // namespace velmo

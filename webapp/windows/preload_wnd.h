@@ -9,8 +9,8 @@
 namespace velmo {
 
 // A hidden window that loads the blank page and then the app store's preload page, and ends the
-// shell's message loop when that page has loaded, or after ten seconds at the latest. The window
-// factory keeps it until exit.
+// shell's message loop when that page has loaded, or after ten seconds at the latest, whichever
+// comes first: it ends one loop, once. The window factory keeps it until exit.
 class PreloadWnd : public platform::Window, public IVLBrowserEvent {
  public:
   // Null when the window cannot be created.
@@ -38,9 +38,11 @@ class PreloadWnd : public platform::Window, public IVLBrowserEvent {
 
  private:
   void OnCreate();
+  void EndLoop();
 
   std::unique_ptr<IVLBrowser> browser_;
   bool preload_page_started_ = false;
+  bool loop_ended_ = false;
 };
 
 }  // namespace velmo

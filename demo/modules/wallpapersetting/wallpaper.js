@@ -7,9 +7,9 @@
 (() => {
   const kProgressEvent = "wallpaper.setWallpaper";
   const kStore = [
-    { id: 1, name: "Wallpaper 1" },
-    { id: 2, name: "Wallpaper 2" },
-    { id: 3, name: "Wallpaper 3" },
+    { id: 1, name: "Dawn" },
+    { id: 2, name: "Forest" },
+    { id: 3, name: "Ember" },
   ];
   // A store id of our own for the three shown in turn.
   const kSlideshowId = 100;
@@ -127,7 +127,10 @@
     $("progress-bar").style.width = data.percent + "%";
     if (data.ret === 2) $("progress-text").textContent = "downloading…";
     else if (data.ret === 1) $("progress-text").textContent = "the download failed";
-    else if (data.percent === 100) $("progress-text").textContent = "set as wallpaper";
+    else if (data.percent === 100) {
+      $("progress-text").textContent = "set as wallpaper";
+      noteApplied();
+    }
     else $("progress-text").textContent = data.percent + " %";
     log("event " + kProgressEvent + " " + JSON.stringify(data), "event");
   }
@@ -152,6 +155,7 @@
     send("SetWallpaper", { name, time: kSlideshowSeconds, repeatType: kArrangeAdapt,
                            urls: JSON.stringify(urls) }, (result) => {
       log(result.data.ret === 0 ? "set as wallpaper" : "nothing was set", result.data.ret ? "error" : "");
+      if (result.data.ret === 0) noteApplied();
     });
   }
 
@@ -187,12 +191,28 @@
 
   // The history: listed from 1, taken back from 0.
 
+  // The store enters the wallpaper it has applied when its window closes, not before.
+  let appliedSinceOpening = false;
+  const kEmptyHistory = "Nothing yet: a wallpaper that you set enters the history when this window closes.";
+  const kPendingHistory = "The wallpaper you have just set enters the history when this window " +
+                          "closes; open the store again to see it here.";
+
+  function noteApplied() {
+    appliedSinceOpening = true;
+    const note = $("history-note");
+    note.textContent = kPendingHistory;
+    note.hidden = false;
+    if ($("history").dataset.empty === "yes") $("history").replaceChildren();
+  }
+
   function showHistory(result) {
     const entries = result.data.data;
     if (result.data.ret === 1) {
-      $("history").textContent = "Nothing yet: a wallpaper enters the history when this page goes.";
+      $("history").dataset.empty = appliedSinceOpening ? "" : "yes";
+      $("history").textContent = appliedSinceOpening ? "" : kEmptyHistory;
       return;
     }
+    $("history").dataset.empty = "";
     $("history").replaceChildren(...entries.map((entry) => {
       const first = entry.pics[0];
       return pictureCard("data:image/jpeg;base64," + first.data,

@@ -4,6 +4,8 @@
 #include <libsoup/soup.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/base/glib_ptr.h"
 #include "platform/base/json.h"
@@ -199,13 +201,41 @@ TEST(DemoPages, EveryWindowAndEveryAppOfTheCatalogueHasItsPage) {
         << app.runUrl;
   }
 
-  // The store offers only apps that the catalogue lists.
+  // The store offers only apps that the catalogue lists, by the catalogue's names, which the
+  // rating page shows.
   const platform::Json offers = platform::Json::Parse(client.Get("login", "/store.json").body);
   ASSERT_TRUE(offers.IsArray());
   for (const platform::Json& offer : offers.GetItems()) {
     const auto id = offer.Get("id").AsInteger();
-    EXPECT_TRUE(id && reading.catalog->Find(static_cast<uint32_t>(*id))) << offer.ToString();
+    const CatalogApp* app = id ? reading.catalog->Find(static_cast<uint32_t>(*id)) : nullptr;
+    ASSERT_TRUE(app) << offer.ToString();
+    EXPECT_EQ(offer.Get("name").AsString().value_or(""), app->name) << offer.ToString();
     EXPECT_EQ(client.Get("login", *offer.Get("logo").AsString()).status, SOUP_STATUS_OK);
+  }
+}
+
+std::string ReadSource(const fs::path& name) {
+  std::ifstream file(fs::path(VELMO_SOURCE_DIR) / name, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The fenced block that follows the first line naming the file, without its fences.
+std::string QuotedBlock(const std::string& page, const std::string& file) {
+  const size_t named = page.find("`" + file + "`");
+  const size_t fence = page.find("```", named);
+  const size_t start = page.find('\n', fence);
+  const size_t end = page.find("```\n", start);
+  if (named == std::string::npos || end == std::string::npos) return {};
+  return page.substr(start + 1, end - start - 1);
+}
+
+TEST(DemoPages, TheScriptApiPageQuotesTheWorkingExampleAsItIs) {
+  const std::string page = ReadSource("docs/script-api.md");
+  for (const char* file : {"example.html", "example.js"}) {
+    EXPECT_EQ(QuotedBlock(page, file), ReadSource(fs::path("demo/apps/api-example") / file))
+        << file;
   }
 }
 
