@@ -61,6 +61,13 @@ uint32_t GetNavigateStatus(const NavigationError& error) {
       return kNavigateRedirectFailed;
     case NavigationError::Kind::kHttpStatus:
       return static_cast<uint32_t>(error.http_status) & 0x7FFFFFFF;
+    // The engine's refusals are errors that a window shows, as every failure of the page is.
+    case NavigationError::Kind::kRefused:
+      return kNavigateInvalidRequest;
+    case NavigationError::Kind::kCannotShow:
+      return kNavigateInvalidUrl;
+    case NavigationError::Kind::kNotShown:
+      return kNavigateNoValidMedia;
     case NavigationError::Kind::kWebProcessGone:
     case NavigationError::Kind::kOther:
       return kNavigateDownloadFailure;
@@ -138,6 +145,8 @@ BrowserControl::~BrowserControl() {
   *alive_ = false;
   GetControls().erase(this);
   sinks_.clear();
+  // The requests of a page that goes in mid-load belong to the records all the same.
+  view_->ReportUnfinishedRequests();
   view_->SetEvents(nullptr);
 }
 
@@ -280,8 +289,9 @@ void BrowserControl::OnNavigationCommitted(const std::u16string& url) {
 
 void BrowserControl::OnNavigationFailed(const NavigationError& error) {
   bool cancel = false;
-  Fire(kEventNavigateError, {BrowserArgument(true), error.url, std::u16string(),
-                             static_cast<int32_t>(GetNavigateStatus(error)), &cancel});
+  Fire(kEventNavigateError, {BrowserArgument(error.top_level), error.url, std::u16string(),
+                             static_cast<int32_t>(GetNavigateStatus(error)), &cancel,
+                             error.message});
 }
 
 void BrowserControl::OnDocumentComplete(const std::u16string& url, bool top_level) {

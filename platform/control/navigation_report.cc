@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/base/text.h"
 #include "platform/control/browser_control.h"
@@ -27,6 +28,13 @@ std::u16string_view GetLoadingText(std::u16string_view url, bool top_level) {
 bool IsReportedNavigateStatus(uint32_t status) {
   if (status & 0x80000000) return IsUrlMonikerStatus(status);
   return (status >= 400 && status <= 417) || (status >= 500 && status <= 505);
+}
+
+void LogNavigateError(uint32_t status, uint32_t app_id, std::u16string_view reason) {
+  const std::string words = WideToUtf8(reason);
+  LogPrint(LogLevel::kInfo, "WebApp", "NavigateError status:%08x, HttpError:%08x, appID:%lu%s%s",
+           status, status & 0x7FFFFFFF, static_cast<unsigned long>(app_id),
+           words.empty() ? "" : ", reason: ", words.c_str());
 }
 
 }  // namespace velmo::platform

@@ -97,6 +97,10 @@ intptr_t WebAppWndBase::OnAppMessage(const Message& message, bool& handled) {
 }
 
 void WebAppWndBase::OnTimer(uintptr_t timer_id) {
+  if (timer_id == kBlankPageTimerId) {
+    FinishBlankPage();
+    return;
+  }
   if (timer_id != kPageReadyTimerId || !page_probe_running_ || !current_browser_) return;
   IVLBrowser* browser = current_browser_;
   browser->OnTimer(timer_id);

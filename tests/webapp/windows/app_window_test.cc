@@ -10,7 +10,10 @@
 #include "platform/window/window.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wait.h"
+#include "tests/webapp/browser/report_reader.h"
 #include "tests/webapp/windows/app_window_fixture.h"
+#include "webapp/browser/json_report.h"
+#include "webapp/browser/start_up_monitor.h"
 #include "webapp/common/window_messages.h"
 #include "webapp/ui/webapp_win_imp.h"
 #include "webapp/windows/web_app_factory.h"
@@ -121,6 +124,46 @@ TEST_P(FragmentReload, ReloadsThePageOnceWithOneNewToken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FragmentReload, testing::Values("", "webkit"));
+
+// The start-up monitor's records, "URL CODE" each, with the server's origin left out. Taking them
+// uses up the report of the process.
+std::vector<std::string> TakeStartUpRecords(const test::TestServer& server) {
+  StartUpMonitor::ResetFirstReport();
+  const RefPtr<IJsonParam> report = NewReportObject();
+  StartUpMonitor::Instance().GetMonitorLog(StartUpMonitor::kName, 0, report.get());
+  Dispatch* data = test::ReadObject(report->AsDispatch(), u"data");
+  const std::string host = server.GetUrl("").substr(std::string_view("http://").size());
+  std::vector<std::string> records;
+  for (size_t i = 0; data && test::ReadElement(data, i); ++i) {
+    Dispatch* record = test::ReadElement(data, i);
+    std::string url = platform::WideToUtf8(test::ReadText(record, u"url"));
+    if (url.starts_with(host)) url.erase(0, host.size());
+    records.push_back(url + " " + platform::WideToUtf8(test::ReadText(record, u"code")));
+  }
+  return records;
+}
+
+class StartUpRecords : public AppWindow, public testing::WithParamInterface<const char*> {};
+
+// The blank page's browser is gone before the app's page has loaded; its request counts all the
+// same, and so does one that the page's browser had not finished when it went.
+TEST_P(StartUpRecords, TheBlankPageAndABrowserEndedInMidLoadAreRecorded) {
+  server_.Serve("/stalled.png", {.ending = test::Response::Ending::kSilent});
+  AddApp({.id = kApp, .engine = GetParam(), .extra_script = "new Image().src = '/stalled.png';"});
+  TakeStartUpRecords(server_);
+  ASSERT_TRUE(Run(kApp));
+  ASSERT_TRUE(WaitToHear(kReady));
+  ASSERT_TRUE(test::WaitUntil([&] { return RequestsFor("/stalled.png").size() == 1; }));
+  window().OnClose(kCloseForExit);
+  ASSERT_TRUE(test::WaitUntil([&] { return FindWindow(kApp) == nullptr; }));
+  test::DispatchQueuedMessages();
+  const std::vector<std::string> records = TakeStartUpRecords(server_);
+  EXPECT_THAT(records, Contains("/blank.html 200"));
+  EXPECT_THAT(records, Contains(PagePath(kApp) + "?from=probe-pushparam=0&clienttoken=1 200"));
+  EXPECT_THAT(records, Contains("/stalled.png "));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, StartUpRecords, testing::Values("", "webkit"));
 
 TEST_F(AppWindow, SetWinSizeTellsThePageTheNewSizeOnceAndThePageFillsItsArea) {
   AddApp({.id = kApp, .extra_script = R"(
