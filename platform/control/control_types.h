@@ -54,7 +54,7 @@ enum : DispId {
   kEventDocumentComplete = 259,    // (browser, url)
   // (browser, url, frame, status, bool* cancel, reason): the reason is the engine's own words.
   kEventNavigateError = 271,
-  kEventNewWindow3 = 273,          // (new browser, bool* cancel, flags, context url, url)
+  kEventNewWindow3 = 273,  // (new browser, bool* cancel, flags, context url, url)
 };
 
 // The command of kEventCommandStateChange.

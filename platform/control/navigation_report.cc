@@ -21,7 +21,8 @@ bool Contains(std::u16string_view lower_url, Setting setting) {
 std::u16string_view GetLoadingText(std::u16string_view url, bool top_level) {
   const std::u16string lower = ToLowerCase(url);
   if (lower == u"about:blank") return {};
-  if (top_level) return Contains(lower, Setting::kVmUrl) ? kLoadingFrameText : std::u16string_view();
+  if (top_level)
+    return Contains(lower, Setting::kVmUrl) ? kLoadingFrameText : std::u16string_view();
   return Contains(lower, Setting::kLoginUrl) ? kLoadingLoginText : kLoadingAppText;
 }
 

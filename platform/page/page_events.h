@@ -18,10 +18,10 @@ struct NavigationError {
     kTooManyRedirects,
     kHttpStatus,      // The server answered, with `http_status` of 400 or more.
     kWebProcessGone,  // The page's process crashed, ran out of memory or was killed.
-    kRefused,         // The engine would not make the request: a restricted port, a policy of its own.
-    kCannotShow,      // The engine shows nothing of the URL's scheme.
-    kNotShown,        // The answer is a download, or of a type that the engine cannot show.
-    kOther,           // `message` says what.
+    kRefused,     // The engine would not make the request: a restricted port, a policy of its own.
+    kCannotShow,  // The engine shows nothing of the URL's scheme.
+    kNotShown,    // The answer is a download, or of a type that the engine cannot show.
+    kOther,       // `message` says what.
   };
 
   Kind kind = Kind::kOther;

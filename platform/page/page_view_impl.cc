@@ -473,9 +473,8 @@ gboolean PageViewImpl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*
       !self->unshown_reason_.empty()) {
     reason = std::exchange(self->unshown_reason_, {});
   }
-  self->ReportFailure({.kind = ClassifyFailure(error, self->redirects_),
-                       .url = url,
-                       .message = std::move(reason)});
+  self->ReportFailure(
+      {.kind = ClassifyFailure(error, self->redirects_), .url = url, .message = std::move(reason)});
   // The owner shows a failure of its own; the engine's error page would load, and complete, as a
   // document of its own.
   return TRUE;
@@ -495,7 +494,8 @@ gboolean PageViewImpl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* deci
 }
 
 void PageViewImpl::NoteNavigationAction(WebKitNavigationPolicyDecision* decision) {
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   if (!uri) return;
@@ -512,8 +512,11 @@ bool PageViewImpl::TakeFrameTarget(const std::string& url) {
 }
 
 bool PageViewImpl::RefuseUnshownAnswer(WebKitResponsePolicyDecision* decision) {
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return false;
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+    NoteFrameAnswer(response);
+    return false;
+  }
   SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
   const char* disposition =
       headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
@@ -659,16 +662,17 @@ void PageViewImpl::OnResourceStarted(WebKitWebView* view, WebKitWebResource* res
   auto* watch = new ResourceWatch{self->self_, resource, NowMilliseconds()};
   if (uri) watch->frame_document = self->TakeFrameTarget(uri) && !main;
   self->watches_.insert(watch);
-  g_signal_connect_data(
-      resource, "finished", G_CALLBACK(+[](WebKitWebResource* resource, ResourceWatch* watch) {
-        ResourceWatch::OnEnded(resource, watch, nullptr);
+  g_signal_connect_data(resource, "finished",
+                        G_CALLBACK(+[](WebKitWebResource* resource, ResourceWatch* watch) {
+                          ResourceWatch::OnEnded(resource, watch, nullptr);
+                        }),
+                        watch, &ResourceWatch::Free, G_CONNECT_DEFAULT);
+  g_signal_connect(
+      resource, "failed",
+      G_CALLBACK(+[](WebKitWebResource* resource, GError* error, ResourceWatch* watch) {
+        ResourceWatch::OnEnded(resource, watch, error);
       }),
-      watch, &ResourceWatch::Free, G_CONNECT_DEFAULT);
-  g_signal_connect(resource, "failed",
-                   G_CALLBACK(+[](WebKitWebResource* resource, GError* error, ResourceWatch* watch) {
-                     ResourceWatch::OnEnded(resource, watch, error);
-                   }),
-                   watch);
+      watch);
   g_signal_connect(resource, "sent-request", G_CALLBACK(ResourceWatch::OnSentRequest), watch);
   if (main && uri && self->announce_pending_) self->AnnounceNavigation(Utf8ToWide(uri));
 }
@@ -693,8 +697,7 @@ ResourceLoad PageViewImpl::ResourceWatch::MakeLoad(bool failed) const {
 }
 
 void PageViewImpl::ResourceWatch::OnSentRequest(WebKitWebResource*, WebKitURIRequest*,
-                                                WebKitURIResponse* redirect,
-                                                ResourceWatch* watch) {
+                                                WebKitURIResponse* redirect, ResourceWatch* watch) {
   if (!redirect) return;
   ++watch->redirects;
   ResourceLoad load;
@@ -722,13 +725,11 @@ void PageViewImpl::ResourceWatch::OnEnded(WebKitWebResource* resource, ResourceW
   // Many responses state no length; their body is counted once it is all there.
   const bool count = view && !failed && load.byte_count <= 0;
   if (view && !count) view->ReportResource(load);
-  const bool frame_failed = load.http_status >= 400 || (failed && !IsCancelled(error));
-  if (frame_document && frame_failed && (view = Find(alive))) {
-    view->ReportFrameFailure({.kind = failed ? ClassifyFailure(error, redirects)
-                                             : NavigationError::Kind::kHttpStatus,
+  // A frame's error status is told as its answer arrives; this is for those that got none.
+  if (frame_document && failed && !IsCancelled(error) && (view = Find(alive))) {
+    view->ReportFrameFailure({.kind = ClassifyFailure(error, redirects),
                               .url = load.url,
-                              .http_status = failed ? 0 : load.http_status,
-                              .message = failed ? Utf8ToWide(error->message) : u"",
+                              .message = Utf8ToWide(error->message),
                               .top_level = false});
   }
   if (!keep && !count) return;
@@ -749,6 +750,18 @@ void PageViewImpl::BodyReading::OnRead(GObject* source, GAsyncResult* result, gp
   if (!reading->count || !view) return;
   reading->load.byte_count = size;
   view->ReportResource(reading->load);
+}
+
+void PageViewImpl::NoteFrameAnswer(WebKitURIResponse* response) {
+  const unsigned status = response ? webkit_uri_response_get_status_code(response) : 0;
+  if (status < 400) return;
+  const char* uri = webkit_uri_response_get_uri(response);
+  NavigationError error{.kind = NavigationError::Kind::kHttpStatus,
+                        .url = uri ? Utf8ToWide(uri) : std::u16string(),
+                        .http_status = static_cast<int>(status),
+                        .top_level = false};
+  // The engine waits for the decision; the receiver hears of it afterwards.
+  TellSoon([error](PageEvents& events) { events.OnNavigationFailed(error); });
 }
 
 void PageViewImpl::ReportResource(const ResourceLoad& load) {

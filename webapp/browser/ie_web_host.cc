@@ -100,9 +100,8 @@ std::u16string IEWebHost::MakeScriptErrorScript(int line, int character, int cod
   // The call is caught: an error that the report itself raises, in a page without the function,
   // must not come back as another script error.
   return u"try{velmo.scriptErrorOn3rd({url:\"" + EscapeScriptString(encoded) + u"\",msg:\"" +
-         EscapeScriptString(message) + u"\",line:" + NumberToWide(line) +
-         u",character:" + NumberToWide(character) + u",code:" + NumberToWide(code) +
-         u"});}catch(e){}";
+         EscapeScriptString(message) + u"\",line:" + NumberToWide(line) + u",character:" +
+         NumberToWide(character) + u",code:" + NumberToWide(code) + u"});}catch(e){}";
 }
 
 HResult IEWebHost::QueryStatus(CommandGroup, uint32_t) { return platform::kCommandUnknownGroup; }
