@@ -513,14 +513,16 @@ bool PageViewImpl::TakeFrameTarget(const std::string& url) {
 
 bool PageViewImpl::RefuseUnshownAnswer(WebKitResponsePolicyDecision* decision) {
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
-    NoteFrameAnswer(response);
-    return false;
-  }
   SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
   const char* disposition =
       headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  // The engine would save it in the user's folders, unasked: in a frame too.
   const bool download = disposition && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+    NoteFrameAnswer(response);
+    if (download) webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    return download;
+  }
   const bool shown = webkit_response_policy_decision_is_mime_type_supported(decision);
   if (shown && !download) return false;
   const char* mime = response ? webkit_uri_response_get_mime_type(response) : nullptr;

@@ -82,7 +82,8 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, PageViewImpl* self);
   // Refuses a top-level answer that the engine would not show or would save as a download, so
-  // that it fails as a navigation of the page; nothing is written anywhere. True when refused.
+  // that it fails as a navigation of the page, and a frame's download. Nothing is written
+  // anywhere. True when refused.
   bool RefuseUnshownAnswer(WebKitResponsePolicyDecision* decision);
   // Every answer to a frame's navigation comes here; an error status is its failure.
   void NoteFrameAnswer(WebKitURIResponse* response);

@@ -251,8 +251,12 @@ void BrowserPageFixture::CheckAFramesNavigationErrorsAreOnlyLogged() {
     closed = gone.GetUrl("/frame");
   }
   server_.Serve("/missing", Response{.body = "gone", .status = 404});
+  server_.Serve("/download",
+                Response{.body = "<p>saved</p>",
+                         .headers = {{"Content-Disposition", "attachment; filename=f.html"}}});
   server_.Serve("/frames", Response{.body = "<iframe src='" + closed +
-                                            "'></iframe><iframe src='/missing'></iframe>"});
+                                            "'></iframe><iframe src='/missing'></iframe>"
+                                            "<iframe src='/download'></iframe>"});
   const LogCapture capture;
   ASSERT_TRUE(Load("/frames"));
   EXPECT_TRUE(WaitUntil([&] {
@@ -260,6 +264,8 @@ void BrowserPageFixture::CheckAFramesNavigationErrorsAreOnlyLogged() {
     return log.find("NavigateError status:" + Hex(0x800C0004)) != std::string::npos &&
            log.find("NavigateError status:00000194, HttpError:00000194") != std::string::npos;
   })) << capture.Text();
+  EXPECT_EQ(server_.GetRequests("/download").size(), 1u);
+  EXPECT_EQ(CountFilesNamed(getenv("HOME"), "f.html"), 0u) << "a frame saves nothing either";
   EXPECT_TRUE(receiver_.errors.empty());
 }
 
