@@ -5,6 +5,7 @@
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/base/text.h"
+#include "platform/base/url.h"
 #include "platform/control/browser_control.h"
 
 namespace velmo::platform {
@@ -32,7 +33,8 @@ bool IsReportedNavigateStatus(uint32_t status) {
 }
 
 void LogNavigateError(uint32_t status, uint32_t app_id, std::u16string_view reason) {
-  const std::string words = WideToUtf8(reason);
+  // The engine's words may quote the address.
+  const std::string words = WideToUtf8(RemoveKeysFromUrl(reason));
   LogPrint(LogLevel::kInfo, "WebApp", "NavigateError status:%08x, HttpError:%08x, appID:%lu%s%s",
            status, status & 0x7FFFFFFF, static_cast<unsigned long>(app_id),
            words.empty() ? "" : ", reason: ", words.c_str());

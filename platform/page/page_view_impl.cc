@@ -409,6 +409,7 @@ void PageViewImpl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, Pag
     case WEBKIT_LOAD_STARTED:
       self->failed_ = false;
       self->redirects_ = 0;
+      self->unshown_reason_.clear();
       // The engine asked about this navigation just before it began. Its start is told once its
       // request starts, or when it ends without one.
       self->target_url_ = self->decided_url_.empty() ? url : std::exchange(self->decided_url_, {});
