@@ -66,8 +66,10 @@ WindowHandle WebKitBrowser::Create(WindowHandle parent, const Rect& rect) {
 
 bool WebKitBrowser::Destroy() {
   if (!view_) return false;
-  // Whatever the page still had queued is delivered before the view goes.
+  // Whatever the page still had queued is delivered before the view goes, and the requests of a
+  // page that goes in mid-load belong to the records all the same.
   std::unique_ptr<platform::PageView> view = std::move(view_);
+  view->ReportUnfinishedRequests();
   view->SetEvents(nullptr);
   if (external_) external_->SetRegistry(nullptr);
   return true;
@@ -180,10 +182,9 @@ void WebKitBrowser::OnNavigationFailed(const platform::NavigationError& error) {
   const uint32_t status = platform::GetNavigateStatus(error);
   uint32_t app_id = 0;
   if (receiver_) receiver_->GetAppId(&app_id);
-  platform::LogPrint(platform::LogLevel::kInfo, "WebApp",
-                     "NavigateError status:%08x, HttpError:%08x, appID:%lu", status,
-                     status & 0x7FFFFFFF, static_cast<unsigned long>(app_id));
-  if (!receiver_ || !platform::IsReportedNavigateStatus(status)) return;
+  platform::LogNavigateError(status, app_id, error.message);
+  // A frame's failure is only logged, as the control engine does.
+  if (!error.top_level || !receiver_ || !platform::IsReportedNavigateStatus(status)) return;
   receiver_->OnNavigateError(status & 0x80000000 ? static_cast<HResult>(status) : 0, 0);
 }
 

@@ -61,6 +61,13 @@ uint32_t GetNavigateStatus(const NavigationError& error) {
       return kNavigateRedirectFailed;
     case NavigationError::Kind::kHttpStatus:
       return static_cast<uint32_t>(error.http_status) & 0x7FFFFFFF;
+    // The engine's refusals are errors that a window shows, as every failure of the page is.
+    case NavigationError::Kind::kRefused:
+      return kNavigateInvalidRequest;
+    case NavigationError::Kind::kCannotShow:
+      return kNavigateInvalidUrl;
+    case NavigationError::Kind::kNotShown:
+      return kNavigateNoValidMedia;
     case NavigationError::Kind::kWebProcessGone:
     case NavigationError::Kind::kOther:
       return kNavigateDownloadFailure;
@@ -72,9 +79,9 @@ bool IsUrlMonikerStatus(uint32_t status) {
   const auto in = [status](uint32_t first, uint32_t last) {
     return status >= first && status <= last;
   };
-  return in(0x800C0002, 0x800C0008) || in(0x800C000A, 0x800C000C) ||
-         in(0x800C000E, 0x800C0010) || status == 0x800C0014 || in(0x800C0016, 0x800C0018) ||
-         status == 0x800C0100 || status == 0x800C0200 || status == 0x800C0300;
+  return in(0x800C0002, 0x800C0008) || in(0x800C000A, 0x800C000C) || in(0x800C000E, 0x800C0010) ||
+         status == 0x800C0014 || in(0x800C0016, 0x800C0018) || status == 0x800C0100 ||
+         status == 0x800C0200 || status == 0x800C0300;
 }
 
 namespace {
@@ -88,8 +95,7 @@ void ControlStatusCallback(RequestHandle request, uintptr_t, RequestStatus statu
   if (value < 400) return;
   const auto headers = QueryRequestInfo(request, RequestInfo::kRawRequestHeaders).value_or(u"");
   const std::u16string line = headers.substr(0, headers.find(u'\r'));
-  LogPrint(LogLevel::kInfo, "WebApp", "%s",
-           WideToUtf8(DescribeFailedRequest(line, value)).c_str());
+  LogPrint(LogLevel::kInfo, "WebApp", "%s", WideToUtf8(DescribeFailedRequest(line, value)).c_str());
 }
 
 }  // namespace
@@ -110,9 +116,8 @@ std::u16string DescribeFailedRequest(std::u16string_view url, int status) {
 std::unique_ptr<BrowserControl> BrowserControl::Create(ControlHost& host, WindowHandle window) {
   ConnectExternalAccess();
   GetControlSession();
-  std::unique_ptr<PageView> view = PageView::Create({.parent = window,
-                                                     .rect = GetClientRect(window),
-                                                     .related = FindRelatedView(window)});
+  std::unique_ptr<PageView> view = PageView::Create(
+      {.parent = window, .rect = GetClientRect(window), .related = FindRelatedView(window)});
   if (!view) return nullptr;
   return std::unique_ptr<BrowserControl>(new BrowserControl(host, std::move(view)));
 }
@@ -138,6 +143,8 @@ BrowserControl::~BrowserControl() {
   *alive_ = false;
   GetControls().erase(this);
   sinks_.clear();
+  // The requests of a page that goes in mid-load belong to the records all the same.
+  view_->ReportUnfinishedRequests();
   view_->SetEvents(nullptr);
 }
 
@@ -280,8 +287,9 @@ void BrowserControl::OnNavigationCommitted(const std::u16string& url) {
 
 void BrowserControl::OnNavigationFailed(const NavigationError& error) {
   bool cancel = false;
-  Fire(kEventNavigateError, {BrowserArgument(true), error.url, std::u16string(),
-                             static_cast<int32_t>(GetNavigateStatus(error)), &cancel});
+  Fire(kEventNavigateError,
+       {BrowserArgument(error.top_level), error.url, std::u16string(),
+        static_cast<int32_t>(GetNavigateStatus(error)), &cancel, error.message});
 }
 
 void BrowserControl::OnDocumentComplete(const std::u16string& url, bool top_level) {
@@ -333,10 +341,8 @@ void BrowserControl::OnWindowGeometryRequested(const Rect& requested) {
   WindowServices* services = nullptr;
   if (!site || Failed(site->QueryWindowServices(&services)) || !services) return;
   const Rect current = GetWindowRect(GetTopLevelWindow(view_->window()));
-  if (requested.origin() != current.origin())
-    services->MoveTo(requested.left, requested.top);
-  if (requested.size() != current.size())
-    services->ResizeTo(requested.width(), requested.height());
+  if (requested.origin() != current.origin()) services->MoveTo(requested.left, requested.top);
+  if (requested.size() != current.size()) services->ResizeTo(requested.width(), requested.height());
 }
 
 bool BrowserControl::OnContextMenu() {

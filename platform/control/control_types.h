@@ -52,8 +52,9 @@ enum : DispId {
   kEventBeforeNavigate2 = 250,     // (browser, url, flags, frame, post data, headers, bool* cancel)
   kEventNavigateComplete2 = 252,   // (browser, url)
   kEventDocumentComplete = 259,    // (browser, url)
-  kEventNavigateError = 271,       // (browser, url, frame, status, bool* cancel)
-  kEventNewWindow3 = 273,          // (new browser, bool* cancel, flags, context url, url)
+  // (browser, url, frame, status, bool* cancel, reason): the reason is the engine's own words.
+  kEventNavigateError = 271,
+  kEventNewWindow3 = 273,  // (new browser, bool* cancel, flags, context url, url)
 };
 
 // The command of kEventCommandStateChange.
@@ -67,10 +68,13 @@ enum : uint32_t { kNavigateNoHistory = 0x2, kNavigateNoReadFromCache = 0x4 };
 
 // The status of kEventNavigateError: an HTTP status, or one of these.
 enum : uint32_t {
+  kNavigateInvalidUrl = 0x800C0002,
   kNavigateCannotConnect = 0x800C0004,
   kNavigateResourceNotFound = 0x800C0005,
   kNavigateDownloadFailure = 0x800C0008,
+  kNavigateNoValidMedia = 0x800C000A,
   kNavigateConnectionTimeout = 0x800C000B,
+  kNavigateInvalidRequest = 0x800C000C,
   kNavigateUnknownProtocol = 0x800C000D,
   kNavigateSecurityProblem = 0x800C000E,
   kNavigateRedirectFailed = 0x800C0014,

@@ -21,4 +21,8 @@ std::u16string_view GetLoadingText(std::u16string_view url, bool top_level);
 // HTTP client or server error.
 bool IsReportedNavigateStatus(uint32_t status);
 
+// The one line that every navigation error of either engine leaves in the log, of the top document
+// or of a frame, with the engine's reason when it gave one.
+void LogNavigateError(uint32_t status, uint32_t app_id, std::u16string_view reason);
+
 }  // namespace velmo::platform

@@ -7,8 +7,8 @@
 
 namespace velmo::platform {
 
-// Why a top-level navigation did not give the page that was asked for. The engine above turns the
-// kind into its own error codes.
+// Why a navigation did not give the page that was asked for. The engine above turns the kind into
+// its own error codes.
 struct NavigationError {
   enum class Kind {
     kHostNotFound,
@@ -18,13 +18,17 @@ struct NavigationError {
     kTooManyRedirects,
     kHttpStatus,      // The server answered, with `http_status` of 400 or more.
     kWebProcessGone,  // The page's process crashed, ran out of memory or was killed.
-    kOther,           // `message` says what.
+    kRefused,     // The engine would not make the request: a restricted port, a policy of its own.
+    kCannotShow,  // The engine shows nothing of the URL's scheme.
+    kNotShown,    // The answer is a download, or of a type that the engine cannot show.
+    kOther,       // `message` says what.
   };
 
   Kind kind = Kind::kOther;
-  std::u16string url;
+  std::u16string url;  // The address that was being navigated to.
   int http_status = 0;
-  std::u16string message;
+  std::u16string message;  // The engine's reason, in its own words; may be empty.
+  bool top_level = true;   // False for a frame's navigation.
 };
 
 // One request that the page made, as the page-load monitor records it. Times are milliseconds since
@@ -52,12 +56,15 @@ struct ScriptError {
 // on the user-interface thread, none of them while the view is being created.
 class PageEvents {
  public:
-  // A navigation of the top document or of a frame begins. For frames it is told when their new
-  // document comes into being.
+  // A navigation of the top document or of a frame begins, to the URL. For frames it is told when
+  // their new document comes into being.
   virtual void OnNavigationStarted([[maybe_unused]] const std::u16string& url,
                                    [[maybe_unused]] bool top_level) {}
   // The top document changed to the one at the URL.
   virtual void OnNavigationCommitted([[maybe_unused]] const std::u16string& url) {}
+  // Every navigation that neither gave way to another one nor was stopped by the owner, and did
+  // not give its page: also when the engine refused it for reasons of its own. A frame's failure
+  // is told with `top_level` false and changes nothing of the top document.
   virtual void OnNavigationFailed([[maybe_unused]] const NavigationError& error) {}
   // The top document has loaded; or, once after ReloadAppFrame, the app frame's new document.
   // Never for "about:blank", nor after a failure other than an HTTP error status, whose page the

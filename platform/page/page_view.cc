@@ -82,6 +82,8 @@ std::u16string PageView::GetTitle() const {
   return title ? Utf8ToWide(title) : std::u16string();
 }
 
+void PageView::ReportUnfinishedRequests() { impl_->ReportUnfinishedRequests(); }
+
 int PageView::GetWebProcessId() const { return impl_->GetWebProcessId(); }
 
 }  // namespace velmo::platform

@@ -87,6 +87,11 @@ class PageView {
   std::u16string GetAppFrameUrl() const;
   std::u16string GetTitle() const;
 
+  // Tells the receiver of each request of the page that has not been told yet as ended now, with
+  // what is known of it: an owner calls this before it lets the view go, so that its records miss
+  // no request. Requests that end afterwards are not told.
+  void ReportUnfinishedRequests();
+
   // The id of the web process that shows the page, or 0 before it has reported; for diagnostics.
   int GetWebProcessId() const;
 

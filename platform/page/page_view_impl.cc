@@ -18,6 +18,13 @@ namespace {
 constexpr std::string_view kBlank = "about:blank";
 // As long as the HTTP library waits for a server that has gone silent.
 constexpr guint kSilenceSeconds = 20;
+// The engine follows this many redirects at most, and then fails with an error of no domain.
+constexpr int kMostRedirects = 20;
+// Addresses that frames were asked to load and whose request has not started yet.
+constexpr size_t kMaxFrameTargets = 32;
+// The engine gives no error when it refuses a request to a restricted port: it shows a blank page
+// instead. These are its words for that refusal.
+constexpr std::u16string_view kRestrictedPortReason = u"Not allowed to use restricted network port";
 
 constexpr const char* kNoScrollBars =
     "html { scrollbar-width: none; } ::-webkit-scrollbar { display: none; width: 0; height: 0; }";
@@ -60,7 +67,38 @@ NavigationError::Kind ClassifyError(const GError* error) {
   if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_TRANSPORT) {
     return Kind::kCannotConnect;
   }
+  if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)
+    return Kind::kCannotShow;
+  if (error->domain == WEBKIT_POLICY_ERROR) {
+    switch (error->code) {
+      case WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI:
+        return Kind::kCannotShow;
+      case WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE:
+      case WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE:
+        return Kind::kNotShown;
+      default:
+        return Kind::kRefused;
+    }
+  }
   return Kind::kOther;
+}
+
+// A loop of redirects fails with an error that tells nothing of its kind but its words.
+NavigationError::Kind ClassifyFailure(const GError* error, int redirects) {
+  if (redirects >= kMostRedirects) return NavigationError::Kind::kTooManyRedirects;
+  return ClassifyError(error);
+}
+
+bool IsCancelled(const GError* error) {
+  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+}
+
+// The view that deferred work was made for, or null once it has gone. Nothing holds it: a call
+// that it makes may end it.
+template <typename View>
+View* Find(const std::weak_ptr<View*>& view) {
+  const auto held = view.lock();
+  return held ? *held : nullptr;
 }
 
 // What the response tells of a request that ended.
@@ -75,12 +113,30 @@ void ReadResponse(WebKitURIResponse* response, ResourceLoad& load) {
 
 struct PageViewImpl::ResourceWatch {
   std::weak_ptr<PageViewImpl*> view;
+  WebKitWebResource* resource;  // Alive while the watch is: it ends with the signals' closures.
   int64_t sent_ms;
+  bool frame_document = false;
+  int redirects = 0;
 
-  static void OnEnded(WebKitWebResource* resource, ResourceWatch* watch, bool failed);
+  // What is known of the request now.
+  ResourceLoad MakeLoad(bool failed) const;
+  static void OnEnded(WebKitWebResource* resource, ResourceWatch* watch, const GError* error);
   // A redirect ends the request that it answered; the one that follows it starts now.
   static void OnSentRequest(WebKitWebResource* resource, WebKitURIRequest* request,
                             WebKitURIResponse* redirect, ResourceWatch* watch);
+  // Forgets the watch in its view and frees it.
+  static void Free(gpointer data, GClosure*);
+};
+
+// The body of a request that ended is being read, to count it, or to keep a picture.
+struct PageViewImpl::BodyReading {
+  std::weak_ptr<PageViewImpl*> view;
+  ResourceLoad load;
+  std::string url;
+  bool keep;
+  bool count;
+
+  static void OnRead(GObject* source, GAsyncResult* result, gpointer data);
 };
 
 std::unique_ptr<PageViewImpl> PageViewImpl::Create(const PageViewOptions& options) {
@@ -116,6 +172,7 @@ bool PageViewImpl::Start(const PageViewOptions& options) {
 
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors),
                    this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
@@ -142,6 +199,8 @@ bool PageViewImpl::Start(const PageViewOptions& options) {
 }
 
 PageViewImpl::~PageViewImpl() {
+  // Deferred work that holds on to the handle while it runs sees that the view has gone.
+  *self_ = nullptr;
   Shut();
   if (handle() != WindowHandle::kNone) DestroyWindow(handle());
   if (view_) g_object_unref(view_);
@@ -174,7 +233,7 @@ bool PageViewImpl::Tell(const std::function<void(PageEvents&)>& event) {
   if (!events_) return true;
   const std::weak_ptr<PageViewImpl*> alive = self_;
   event(*events_);
-  return !alive.expired();
+  return Find(alive) != nullptr;
 }
 
 void PageViewImpl::TellSoon(std::function<void(PageEvents&)> event) {
@@ -186,9 +245,8 @@ void PageViewImpl::TellSoon(std::function<void(PageEvents&)> event) {
 }
 
 gboolean PageViewImpl::TellQueued(gpointer data) {
-  const auto held = static_cast<std::weak_ptr<PageViewImpl*>*>(data)->lock();
-  if (!held) return G_SOURCE_REMOVE;
-  PageViewImpl* self = *held;
+  PageViewImpl* self = Find(*static_cast<std::weak_ptr<PageViewImpl*>*>(data));
+  if (!self) return G_SOURCE_REMOVE;
   self->queued_source_ = 0;
   auto queued = std::move(self->queued_);
   self->queued_.clear();
@@ -325,10 +383,10 @@ void PageViewImpl::StopSilenceDeadline() {
 
 gboolean PageViewImpl::OnSilenceDeadline(gpointer data) {
   const auto& alive = *static_cast<std::weak_ptr<PageViewImpl*>*>(data);
-  if (alive.expired()) return G_SOURCE_REMOVE;
-  PageViewImpl* self = *alive.lock();
+  PageViewImpl* self = Find(alive);
+  if (!self) return G_SOURCE_REMOVE;
   self->silence_source_ = 0;
-  const std::u16string url = GetUri(self->view_);
+  const std::u16string url = self->target_url_.empty() ? GetUri(self->view_) : self->target_url_;
   // Stopped before the failure is told, so that a navigation its owner starts on hearing it goes
   // ahead; marked failed first, so that the load which the stop ends is not taken for complete.
   self->failed_ = true;
@@ -350,11 +408,23 @@ void PageViewImpl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, Pag
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       self->failed_ = false;
-      if (!IsBlank(url))
-        self->Tell([&](PageEvents& events) { events.OnNavigationStarted(url, true); });
+      self->redirects_ = 0;
+      self->unshown_reason_.clear();
+      // The engine asked about this navigation just before it began. Its start is told once its
+      // request starts, or when it ends without one.
+      self->target_url_ = self->decided_url_.empty() ? url : std::exchange(self->decided_url_, {});
+      self->announce_pending_ = !IsBlank(self->target_url_);
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      ++self->redirects_;
       break;
     case WEBKIT_LOAD_COMMITTED: {
-      if (IsBlank(url)) break;
+      if (IsBlank(url)) {
+        if (!IsBlank(self->target_url_)) self->ReportRefusal();
+        break;
+      }
+      // A page taken from the history's cache makes no request.
+      if (self->announce_pending_ && !self->AnnounceNavigation(url)) return;
       self->last_url_ = url;
       if (!self->Tell([&](PageEvents& events) { events.OnNavigationCommitted(url); })) return;
       WebKitWebResource* main = webkit_web_view_get_main_resource(view);
@@ -377,21 +447,91 @@ void PageViewImpl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, Pag
   }
 }
 
+bool PageViewImpl::AnnounceNavigation(const std::u16string& url) {
+  announce_pending_ = false;
+  return Tell([&](PageEvents& events) { events.OnNavigationStarted(url, true); });
+}
+
+void PageViewImpl::ReportRefusal() {
+  const std::u16string url = std::exchange(target_url_, {});
+  if (announce_pending_ && !AnnounceNavigation(url)) return;
+  ReportFailure({.kind = NavigationError::Kind::kRefused,
+                 .url = url,
+                 .message = std::u16string(kRestrictedPortReason)});
+}
+
 gboolean PageViewImpl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                     PageViewImpl* self) {
   self->StopSilenceDeadline();
-  // A navigation that gave way to another, or that was stopped, did not fail.
-  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-      g_error_matches(error, WEBKIT_POLICY_ERROR,
-                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-    return FALSE;
+  // Only a navigation that gave way to another, or that was stopped, did not fail. Whatever else
+  // the engine ends, a refusal of its own among them, is a failure of the page.
+  if (IsCancelled(error)) return FALSE;
+  const std::u16string url = uri ? Utf8ToWide(uri) : self->target_url_;
+  if (self->announce_pending_ && !self->AnnounceNavigation(url)) return TRUE;
+  std::u16string reason = Utf8ToWide(error->message);
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
+      !self->unshown_reason_.empty()) {
+    reason = std::exchange(self->unshown_reason_, {});
   }
-  self->ReportFailure({.kind = ClassifyError(error),
-                       .url = uri ? Utf8ToWide(uri) : std::u16string(),
-                       .message = Utf8ToWide(error->message)});
+  self->ReportFailure(
+      {.kind = ClassifyFailure(error, self->redirects_), .url = url, .message = std::move(reason)});
   // The owner shows a failure of its own; the engine's error page would load, and complete, as a
   // document of its own.
   return TRUE;
+}
+
+gboolean PageViewImpl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, PageViewImpl* self) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      self->NoteNavigationAction(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      return FALSE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      return self->RefuseUnshownAnswer(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    default:
+      return FALSE;
+  }
+}
+
+void PageViewImpl::NoteNavigationAction(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  if (!uri) return;
+  decided_url_ = Utf8ToWide(uri);
+  if (frame_targets_.size() >= kMaxFrameTargets) frame_targets_.pop_front();
+  frame_targets_.emplace_back(uri);
+}
+
+bool PageViewImpl::TakeFrameTarget(const std::string& url) {
+  const auto found = std::ranges::find(frame_targets_, url);
+  if (found == frame_targets_.end()) return false;
+  frame_targets_.erase(found);
+  return true;
+}
+
+bool PageViewImpl::RefuseUnshownAnswer(WebKitResponsePolicyDecision* decision) {
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+  const char* disposition =
+      headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  // The engine would save it in the user's folders, unasked: in a frame too.
+  const bool download = disposition && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+    NoteFrameAnswer(response);
+    if (download) webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    return download;
+  }
+  const bool shown = webkit_response_policy_decision_is_mime_type_supported(decision);
+  if (shown && !download) return false;
+  const char* mime = response ? webkit_uri_response_get_mime_type(response) : nullptr;
+  unshown_reason_ = download ? u"The answer is a download"
+                             : u"The engine cannot show a document of type " +
+                                   Utf8ToWide(mime ? mime : "unknown");
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return true;
 }
 
 gboolean PageViewImpl::OnLoadFailedWithTlsErrors(WebKitWebView*, const char* uri, GTlsCertificate*,
@@ -518,27 +658,51 @@ gboolean PageViewImpl::OnDragDrop(GtkWidget*, GdkDragContext* context, int, int,
   return TRUE;
 }
 
-void PageViewImpl::OnResourceStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*,
-                                     PageViewImpl* self) {
-  auto* watch = new ResourceWatch{self->self_, NowMilliseconds()};
-  g_signal_connect_data(
-      resource, "finished", G_CALLBACK(+[](WebKitWebResource* resource, ResourceWatch* watch) {
-        ResourceWatch::OnEnded(resource, watch, false);
+void PageViewImpl::OnResourceStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                     WebKitURIRequest* request, PageViewImpl* self) {
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const bool main = resource == webkit_web_view_get_main_resource(view);
+  auto* watch = new ResourceWatch{self->self_, resource, NowMilliseconds()};
+  if (uri) watch->frame_document = self->TakeFrameTarget(uri) && !main;
+  self->watches_.insert(watch);
+  g_signal_connect_data(resource, "finished",
+                        G_CALLBACK(+[](WebKitWebResource* resource, ResourceWatch* watch) {
+                          ResourceWatch::OnEnded(resource, watch, nullptr);
+                        }),
+                        watch, &ResourceWatch::Free, G_CONNECT_DEFAULT);
+  g_signal_connect(
+      resource, "failed",
+      G_CALLBACK(+[](WebKitWebResource* resource, GError* error, ResourceWatch* watch) {
+        ResourceWatch::OnEnded(resource, watch, error);
       }),
-      watch, [](gpointer data, GClosure*) { delete static_cast<ResourceWatch*>(data); },
-      G_CONNECT_DEFAULT);
-  g_signal_connect(resource, "failed",
-                   G_CALLBACK(+[](WebKitWebResource* resource, GError*, ResourceWatch* watch) {
-                     ResourceWatch::OnEnded(resource, watch, true);
-                   }),
-                   watch);
+      watch);
   g_signal_connect(resource, "sent-request", G_CALLBACK(ResourceWatch::OnSentRequest), watch);
+  if (main && uri && self->announce_pending_) self->AnnounceNavigation(Utf8ToWide(uri));
+}
+
+void PageViewImpl::ResourceWatch::Free(gpointer data, GClosure*) {
+  auto* watch = static_cast<ResourceWatch*>(data);
+  if (PageViewImpl* view = Find(watch->view)) view->watches_.erase(watch);
+  delete watch;
+}
+
+ResourceLoad PageViewImpl::ResourceWatch::MakeLoad(bool failed) const {
+  ResourceLoad load;
+  const char* uri = webkit_web_resource_get_uri(resource);
+  load.url = uri ? Utf8ToWide(uri) : std::u16string();
+  load.sent_ms = sent_ms;
+  load.received_ms = NowMilliseconds();
+  load.failed = failed;
+  if (WebKitURIResponse* response = webkit_web_resource_get_response(resource)) {
+    ReadResponse(response, load);
+  }
+  return load;
 }
 
 void PageViewImpl::ResourceWatch::OnSentRequest(WebKitWebResource*, WebKitURIRequest*,
-                                                WebKitURIResponse* redirect,
-                                                ResourceWatch* watch) {
+                                                WebKitURIResponse* redirect, ResourceWatch* watch) {
   if (!redirect) return;
+  ++watch->redirects;
   ResourceLoad load;
   const char* uri = webkit_uri_response_get_uri(redirect);
   load.url = uri ? Utf8ToWide(uri) : std::u16string();
@@ -546,53 +710,89 @@ void PageViewImpl::ResourceWatch::OnSentRequest(WebKitWebResource*, WebKitURIReq
   load.sent_ms = watch->sent_ms;
   load.received_ms = NowMilliseconds();
   watch->sent_ms = load.received_ms;
-  if (const auto view = watch->view.lock())
-    (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(load); });
+  if (PageViewImpl* view = Find(watch->view)) view->ReportResource(load);
 }
 
 void PageViewImpl::ResourceWatch::OnEnded(WebKitWebResource* resource, ResourceWatch* watch,
-                                          bool failed) {
-  ResourceLoad load;
+                                          const GError* error) {
+  const bool failed = error != nullptr;
+  ResourceLoad load = watch->MakeLoad(failed);
   const char* uri = webkit_web_resource_get_uri(resource);
-  load.url = uri ? Utf8ToWide(uri) : std::u16string();
-  load.sent_ms = watch->sent_ms;
-  load.received_ms = NowMilliseconds();
-  load.failed = failed;
-  if (WebKitURIResponse* response = webkit_web_resource_get_response(resource)) {
-    ReadResponse(response, load);
-  }
-  const auto view = watch->view.lock();
+  const std::weak_ptr<PageViewImpl*> alive = watch->view;
+  const bool frame_document = watch->frame_document;
+  const int redirects = watch->redirects;
   // Frees the watch.
   g_signal_handlers_disconnect_by_data(resource, watch);
+  PageViewImpl* view = Find(alive);
   const bool keep = uri && !failed && load.http_status < 400 && IsPicture(load.mime_type);
   // Many responses state no length; their body is counted once it is all there.
   const bool count = view && !failed && load.byte_count <= 0;
-  if (view && !count) (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(load); });
+  if (view && !count) view->ReportResource(load);
+  // A frame's error status is told as its answer arrives; this is for those that got none.
+  if (frame_document && failed && !IsCancelled(error) && (view = Find(alive))) {
+    view->ReportFrameFailure({.kind = ClassifyFailure(error, redirects),
+                              .url = load.url,
+                              .message = Utf8ToWide(error->message),
+                              .top_level = false});
+  }
   if (!keep && !count) return;
   // The body is read once, for both.
-  struct Reading {
-    std::weak_ptr<PageViewImpl*> view;
-    ResourceLoad load;
-    std::string url;
-    bool keep;
-    bool count;
-  };
-  webkit_web_resource_get_data(
-      resource, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        const std::unique_ptr<Reading> reading(static_cast<Reading*>(data));
-        gsize size = 0;
-        Owned<guchar, g_free> bytes(
-            webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &size, nullptr));
-        if (reading->keep && bytes) {
-          KeepPicture(reading->url, reading->load.mime_type, bytes.get(), size);
-        }
-        if (!reading->count) return;
-        reading->load.byte_count = size;
-        if (const auto view = reading->view.lock())
-          (*view)->Tell([&](PageEvents& events) { events.OnResourceLoaded(reading->load); });
-      },
-      new Reading{view, std::move(load), uri ? uri : "", keep, count});
+  auto* reading = new BodyReading{alive, std::move(load), uri ? uri : "", keep, count};
+  if (count && (view = Find(alive))) view->readings_.insert(reading);
+  webkit_web_resource_get_data(resource, nullptr, &BodyReading::OnRead, reading);
+}
+
+void PageViewImpl::BodyReading::OnRead(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<BodyReading> reading(static_cast<BodyReading*>(data));
+  PageViewImpl* view = Find(reading->view);
+  if (view) view->readings_.erase(reading.get());
+  gsize size = 0;
+  Owned<guchar, g_free> bytes(
+      webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &size, nullptr));
+  if (reading->keep && bytes) KeepPicture(reading->url, reading->load.mime_type, bytes.get(), size);
+  if (!reading->count || !view) return;
+  reading->load.byte_count = size;
+  view->ReportResource(reading->load);
+}
+
+void PageViewImpl::NoteFrameAnswer(WebKitURIResponse* response) {
+  const unsigned status = response ? webkit_uri_response_get_status_code(response) : 0;
+  if (status < 400) return;
+  const char* uri = webkit_uri_response_get_uri(response);
+  NavigationError error{.kind = NavigationError::Kind::kHttpStatus,
+                        .url = uri ? Utf8ToWide(uri) : std::u16string(),
+                        .http_status = static_cast<int>(status),
+                        .top_level = false};
+  // The engine waits for the decision; the receiver hears of it afterwards.
+  TellSoon([error](PageEvents& events) { events.OnNavigationFailed(error); });
+}
+
+void PageViewImpl::ReportResource(const ResourceLoad& load) {
+  Tell([&](PageEvents& events) { events.OnResourceLoaded(load); });
+}
+
+void PageViewImpl::ReportFrameFailure(NavigationError error) {
+  error.top_level = false;
+  Tell([&](PageEvents& events) { events.OnNavigationFailed(error); });
+}
+
+void PageViewImpl::ReportUnfinishedRequests() {
+  const std::weak_ptr<PageViewImpl*> alive = self_;
+  // Bodies still being counted are told with the count unknown, and not again once they arrive.
+  for (BodyReading* reading : std::exchange(readings_, {})) {
+    reading->count = false;
+    ReportResource(reading->load);
+    if (!Find(alive)) return;
+  }
+  while (!watches_.empty()) {
+    ResourceWatch* watch = *watches_.begin();
+    const ResourceLoad load = watch->MakeLoad(/*failed=*/true);
+    // Frees the watch, which leaves the set.
+    g_signal_handlers_disconnect_by_data(watch->resource, watch);
+    watches_.erase(watch);
+    ReportResource(load);
+    if (!Find(alive)) return;
+  }
 }
 
 }  // namespace velmo::platform

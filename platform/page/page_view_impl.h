@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,9 +47,11 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
     return bridge_ ? bridge_->GetTitle() : std::nullopt;
   }
   int GetWebProcessId() const { return bridge_ ? bridge_->GetProcessId() : 0; }
+  void ReportUnfinishedRequests();
 
  private:
   struct ResourceWatch;
+  struct BodyReading;
 
   PageViewImpl() = default;
   bool Start(const PageViewOptions& options);
@@ -76,6 +79,23 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, PageViewImpl* self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
                                GError* error, PageViewImpl* self);
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, PageViewImpl* self);
+  // Refuses a top-level answer that the engine would not show or would save as a download, so
+  // that it fails as a navigation of the page, and a frame's download. Nothing is written
+  // anywhere. True when refused.
+  bool RefuseUnshownAnswer(WebKitResponsePolicyDecision* decision);
+  // Every answer to a frame's navigation comes here; an error status is its failure.
+  void NoteFrameAnswer(WebKitURIResponse* response);
+  void NoteNavigationAction(WebKitNavigationPolicyDecision* decision);
+  // Tells that the top-level navigation under way began, now that its address is known. False
+  // when that destroyed the view.
+  bool AnnounceNavigation(const std::u16string& url);
+  // The top document became a blank page in place of the one that was asked for: the engine's
+  // way of refusing a request, such as one to a restricted port.
+  void ReportRefusal();
+  // Whether a request that starts is the document of a frame, which the engine was asked to load.
+  bool TakeFrameTarget(const std::string& url);
   static gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, const char* uri, GTlsCertificate*,
                                             GTlsCertificateFlags, PageViewImpl* self);
   static void OnProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -100,6 +120,8 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
                                 WebKitURIRequest* request, PageViewImpl* self);
 
   void ReportFailure(NavigationError error);
+  void ReportFrameFailure(NavigationError error);
+  void ReportResource(const ResourceLoad& load);
 
   WebKitWebView* view_ = nullptr;  // One reference of ours.
   WebKitUserContentManager* content_ = nullptr;
@@ -111,6 +133,20 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   bool can_go_back_ = false;
   bool can_go_forward_ = false;
   bool failed_ = false;  // The current navigation failed and shows no page of its own.
+  // Where the top-level navigation under way goes, and whether its start is still to be told: the
+  // view's own address is that of the page being left until the new one commits.
+  std::u16string target_url_;
+  bool announce_pending_ = false;
+  int redirects_ = 0;  // Of the top-level navigation under way.
+  // The address of the latest navigation that the engine asked about, in any frame.
+  std::u16string decided_url_;
+  std::u16string unshown_reason_;  // Why the latest top-level answer was refused, if it was.
+  // The latest addresses that frames were asked to load, to tell a frame's document among the
+  // requests of the page. Bounded: most are taken as soon as their request starts.
+  std::deque<std::string> frame_targets_;
+  // Requests that have not been told yet, and bodies still being counted. Not owned.
+  std::set<ResourceWatch*> watches_;
+  std::set<BodyReading*> readings_;
   bool scroll_bars_hidden_ = false;
   std::deque<std::function<void(PageEvents&)>> queued_;
   guint queued_source_ = 0;

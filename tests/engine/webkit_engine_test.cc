@@ -106,6 +106,22 @@ TEST_F(WebKitEngineTest, AWebProcessThatDiesIsANavigationErrorAndAReloadRecovers
   CheckAReloadRecoversFromADeadWebProcess();
 }
 
+TEST_F(WebKitEngineTest, EveryRefusalOfTheEngineIsANavigationErrorWithItsReason) {
+  CheckEveryRefusalOfTheEngineIsANavigationError();
+}
+
+TEST_F(WebKitEngineTest, ANavigationThatGivesWayOrIsStoppedIsNoFailure) {
+  CheckNoFailureForANavigationReplacedOrStopped();
+}
+
+TEST_F(WebKitEngineTest, TheLoadingTextFollowsTheAddressThatThePageNavigatesTo) {
+  CheckTheLoadingTextFollowsTheAddressNavigatedTo();
+}
+
+TEST_F(WebKitEngineTest, AFramesNavigationErrorsAreLoggedAndNotReported) {
+  CheckAFramesNavigationErrorsAreOnlyLogged();
+}
+
 TEST_F(WebKitEngineTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
   CheckLoadingTextsOfTheVmHostAndOfFrames();
 }

@@ -28,6 +28,31 @@ struct ErrorFields {
   std::u16string url;
 };
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The engine gives a document's URL with its %XX escapes; the page gets the URL's own bytes
+// encoded once. A "+" stays, since in a URL it is no space.
+std::string DecodePercents(std::string_view url) {
+  std::string bytes;
+  bytes.reserve(url.size());
+  for (size_t i = 0; i < url.size(); ++i) {
+    const int high = url[i] == '%' && i + 2 < url.size() ? HexValue(url[i + 1]) : -1;
+    const int low = high >= 0 ? HexValue(url[i + 2]) : -1;
+    if (low < 0) {
+      bytes += url[i];
+      continue;
+    }
+    bytes += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return bytes;
+}
+
 // Empty when the object has no such member.
 Variant ReadProperty(Dispatch* object, std::u16string_view name) {
   Variant value;
@@ -71,13 +96,12 @@ std::u16string EscapeScriptString(std::u16string_view text) {
 std::u16string IEWebHost::MakeScriptErrorScript(int line, int character, int code,
                                                 std::u16string_view message,
                                                 std::u16string_view url) {
-  const std::u16string encoded = Utf8ToWide(UrlEncode(WideToUtf8(url)));
+  const std::u16string encoded = Utf8ToWide(UrlEncode(DecodePercents(WideToUtf8(url))));
   // The call is caught: an error that the report itself raises, in a page without the function,
   // must not come back as another script error.
   return u"try{velmo.scriptErrorOn3rd({url:\"" + EscapeScriptString(encoded) + u"\",msg:\"" +
-         EscapeScriptString(message) + u"\",line:" + NumberToWide(line) +
-         u",character:" + NumberToWide(character) + u",code:" + NumberToWide(code) +
-         u"});}catch(e){}";
+         EscapeScriptString(message) + u"\",line:" + NumberToWide(line) + u",character:" +
+         NumberToWide(character) + u",code:" + NumberToWide(code) + u"});}catch(e){}";
 }
 
 HResult IEWebHost::QueryStatus(CommandGroup, uint32_t) { return platform::kCommandUnknownGroup; }

@@ -123,8 +123,9 @@ void WebPageEventHandler::OnNavigateError(Arguments arguments) {
   const uint32_t status = GetNumber(arguments[3]);
   uint32_t app_id = 0;
   if (receiver_) receiver_->GetAppId(&app_id);
-  LogPrint(LogLevel::kInfo, kLogTag, "NavigateError status:%08x, HttpError:%08x, appID:%lu",
-           status, status & 0x7FFFFFFF, static_cast<unsigned long>(app_id));
+  // The control adds the engine's reason after the arguments that the event always has.
+  const std::u16string reason = arguments.size() > 5 ? GetTextValue(arguments[5]) : u"";
+  platform::LogNavigateError(status, app_id, reason);
   const bool is_http = (status & 0x80000000) == 0;
   const uint32_t error = is_http ? 0 : status;
   if (error == platform::kNavigateCannotConnect) SetCancel(arguments[4]);

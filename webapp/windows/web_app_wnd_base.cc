@@ -178,6 +178,7 @@ bool WebAppWndBase::StartBlankHelper() {
   IVLBrowser* browser = made.get();
   blank_browser_id_ = browser_table_->AddBrowser(std::move(made), /*main=*/false);
   browser_table_->AttachEventHandler(blank_browser_id_, this);
+  frame_->SetTimer(kBlankPageTimerId, kBlankPageDeadlineMs);
   browser->Navigate(GetBlankPageUrl());
   return true;
 }
@@ -185,6 +186,7 @@ bool WebAppWndBase::StartBlankHelper() {
 void WebAppWndBase::FinishBlankPage() {
   const BrowserId id = std::exchange(blank_browser_id_, kNoBrowserId);
   if (id == kNoBrowserId) return;
+  frame_->KillTimer(kBlankPageTimerId);
   NavigateMain();
   browser_table_->DestroyBrowserById(id);
 }

@@ -9,9 +9,9 @@
 #include "webapp/browser/browser_table.h"
 #include "webapp/browser/perf_log.h"
 #include "webapp/common/log.h"
-#include "webapp/common/url_helpers.h"
 #include "webapp/common/securityorigin.h"
 #include "webapp/common/text_helpers.h"
+#include "webapp/common/url_helpers.h"
 #include "webapp/common/window_messages.h"
 #include "webapp/host_calls.h"
 #include "webapp/host_events.h"
@@ -97,13 +97,17 @@ intptr_t WebAppWndBase::OnAppMessage(const Message& message, bool& handled) {
 }
 
 void WebAppWndBase::OnTimer(uintptr_t timer_id) {
+  if (timer_id == kBlankPageTimerId) {
+    FinishBlankPage();
+    return;
+  }
   if (timer_id != kPageReadyTimerId || !page_probe_running_ || !current_browser_) return;
   IVLBrowser* browser = current_browser_;
   browser->OnTimer(timer_id);
   // The answer changes only when the page reports its documents, and the browser then posts the
   // next tick: meanwhile the timer would wake the process fifty times a second for nothing.
-  const bool asleep = page_probe_running_ && browser == current_browser_ &&
-                      browser->WatchPageReady(frame_window_);
+  const bool asleep =
+      page_probe_running_ && browser == current_browser_ && browser->WatchPageReady(frame_window_);
   if (asleep == std::exchange(page_probe_asleep_, asleep)) return;
   if (asleep) {
     frame_->KillTimer(kPageReadyTimerId);
@@ -171,8 +175,7 @@ HResult WebAppWndBase::GetAppId(BrowserId /*id*/, uint32_t* app_id) {
   return kOk;
 }
 
-HResult WebAppWndBase::OnNewWindow(BrowserId /*id*/, std::u16string_view url,
-                                   bool user_initiated) {
+HResult WebAppWndBase::OnNewWindow(BrowserId /*id*/, std::u16string_view url, bool user_initiated) {
   if (!run_info_) return kFail;
   if (run_info_->appInfo->multiTab) {
     NavigateInNewBrowser(url, /*attach_events=*/true,
@@ -255,9 +258,9 @@ void WebAppWndBase::RegisterHostEvents() {
   AddNetConnectListener({this, [this] { SendNetConnect(); }}, class_id);
   AddNetDisconnectListener({this, [this] { SendNetDisconnect(); }}, class_id);
   AddLoginSuccessListener({this, [this] { SendLoginSuccess(); }}, class_id);
-  GetVelmoIDCallbackCall(
-      run_info_->appId, {this, [this](const std::u16string& id) { BroadcastVelmoId(id); }},
-      class_id);
+  GetVelmoIDCallbackCall(run_info_->appId,
+                         {this, [this](const std::u16string& id) { BroadcastVelmoId(id); }},
+                         class_id);
 }
 
 namespace {

@@ -1,10 +1,16 @@
 #include "tests/webapp/browser/browser_page_fixture.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include <gmock/gmock.h>
 
 #include "tests/support/processes.h"
 #include "tests/support/wait.h"
@@ -106,6 +112,161 @@ void BrowserPageFixture::CheckEachCallIsMadeForItsOwnDocument(
   EXPECT_EQ(calls[1],
             std::pair(std::u16string(u"top"), server_.GetWideUrl("/top", "app.localhost")));
   EXPECT_EQ(calls[2], std::pair(std::u16string(u"kept"), frame_url));
+}
+
+namespace {
+
+using testing::HasSubstr;
+
+std::string Hex(uint32_t status) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", status);
+  return text;
+}
+
+// Takes what is written to standard error, where log lines go, while it lives.
+class LogCapture {
+ public:
+  LogCapture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  ~LogCapture() {
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    std::fclose(file_);
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::string Text() const {
+    std::fflush(stderr);
+    std::string text;
+    char buffer[4096];
+    ssize_t read = 0;
+    while ((read = pread(fileno(file_), buffer, sizeof buffer, static_cast<off_t>(text.size()))) >
+           0)
+      text.append(buffer, static_cast<size_t>(read));
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_;
+};
+
+size_t CountFilesNamed(const char* folder, const std::string& prefix) {
+  namespace fs = std::filesystem;
+  size_t count = 0;
+  std::error_code error;
+  if (!folder) return 0;
+  for (fs::recursive_directory_iterator
+           it(folder, fs::directory_options::skip_permission_denied, error),
+       end;
+       !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().starts_with(prefix)) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+void BrowserPageFixture::CheckEveryRefusalOfTheEngineIsANavigationError() {
+  server_.Serve("/download",
+                Response{.body = "<p>saved</p>",
+                         .headers = {{"Content-Disposition", "attachment; filename=a.html"}}});
+  server_.Serve("/binary", Response{.body = "data", .type = "application/x-velmo-unknown"});
+  server_.Serve("/loop", Response{.status = 302, .headers = {{"Location", "/loop"}}});
+  struct Case {
+    std::u16string url;
+    uint32_t status;
+    std::string reason;
+  };
+  // 6000 and 1 are ports that the engine never connects to.
+  const Case cases[] = {
+      {u"http://127.0.0.1:6000/", 0x800C000C, "restricted network port"},
+      {u"http://127.0.0.1:1/app", 0x800C000C, "restricted network port"},
+      {server_.GetWideUrl("/download"), 0x800C000A, "download"},
+      {server_.GetWideUrl("/binary"), 0x800C000A, "application/x-velmo-unknown"},
+      {u"velmo-unknown://app/", 0x800C0002, "reason: "},
+      {server_.GetWideUrl("/loop"), 0x800C0014, "redirect"},
+  };
+  for (const Case& c : cases) {
+    const std::string url = platform::WideToUtf8(c.url);
+    receiver_.errors.clear();
+    const LogCapture capture;
+    page_browser_->Navigate(c.url);
+    ASSERT_TRUE(WaitUntil([&] { return !receiver_.errors.empty(); })) << url;
+    const std::string log = capture.Text();
+    EXPECT_EQ(receiver_.errors, std::vector<uint32_t>{c.status}) << url;
+    EXPECT_THAT(log, HasSubstr("NavigateError status:" + Hex(c.status))) << url;
+    EXPECT_THAT(log, HasSubstr(c.reason)) << url;
+  }
+  EXPECT_EQ(receiver_.completed, 0) << "no engine page stands in for the failures";
+  EXPECT_EQ(CountFilesNamed(getenv("HOME"), "a.html"), 0u) << "nothing was downloaded";
+}
+
+void BrowserPageFixture::CheckNoFailureForANavigationReplacedOrStopped() {
+  server_.Serve("/silent", Response{.ending = Response::Ending::kSilent});
+  server_.Serve("/page", Response{.body = "<title>page</title>"});
+  page_browser_->Navigate(server_.GetWideUrl("/silent"));
+  ASSERT_TRUE(WaitUntil([&] { return server_.GetRequests("/silent").size() == 1; }));
+  ASSERT_TRUE(page_browser_->Stop());
+  page_browser_->Navigate(server_.GetWideUrl("/silent"));
+  ASSERT_TRUE(WaitUntil([&] { return server_.GetRequests("/silent").size() == 2; }));
+  ASSERT_TRUE(Load("/page"));
+  // The page itself leaves a load that has not answered for another.
+  server_.Serve("/leave", Response{.body = "<script>location = '/silent';"
+                                           " setTimeout(() => location = '/page', 300);</script>"});
+  ASSERT_TRUE(Load("/leave"));
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.completed == 3; }));
+  EXPECT_TRUE(receiver_.errors.empty());
+}
+
+void BrowserPageFixture::CheckTheLoadingTextFollowsTheAddressNavigatedTo() {
+  const std::string vm = server_.GetUrl("", "vm.localhost");
+  setenv("VELMO_VM_URL", vm.c_str(), /*overwrite=*/true);
+  server_.Serve("/arrive", Response{.body = "<title>arrive</title>"});
+  server_.Serve("/to-vm", Response{.body = "<title>off</title><script>setTimeout(() =>"
+                                           " location = '" +
+                                           vm + "/arrive', 50);</script>"});
+  server_.Serve("/leave", Response{.body = "<title>vm</title><script>setTimeout(() =>"
+                                           " location = '" +
+                                           server_.GetUrl("/arrive") + "', 50);</script>"});
+  page_browser_->Navigate(server_.GetWideUrl("/to-vm"));
+  ASSERT_TRUE(TitleIs(u"arrive"));
+  EXPECT_EQ(receiver_.loading_texts, std::vector<std::u16string>{u"正在初始化框架"})
+      << "for the page on the VM host that the page went to";
+  page_browser_->Navigate(server_.GetWideUrl("/leave", "vm.localhost"));
+  ASSERT_TRUE(TitleIs(u"vm"));
+  ASSERT_TRUE(TitleIs(u"arrive"));
+  EXPECT_EQ(receiver_.loading_texts.size(), 2u) << "none for the page off the VM host";
+}
+
+void BrowserPageFixture::CheckAFramesNavigationErrorsAreOnlyLogged() {
+  std::string closed;
+  {
+    TestServer gone;
+    closed = gone.GetUrl("/frame");
+  }
+  server_.Serve("/missing", Response{.body = "gone", .status = 404});
+  server_.Serve("/download",
+                Response{.body = "<p>saved</p>",
+                         .headers = {{"Content-Disposition", "attachment; filename=f.html"}}});
+  server_.Serve("/frames", Response{.body = "<iframe src='" + closed +
+                                            "'></iframe><iframe src='/missing'></iframe>"
+                                            "<iframe src='/download'></iframe>"});
+  const LogCapture capture;
+  ASSERT_TRUE(Load("/frames"));
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string log = capture.Text();
+    return log.find("NavigateError status:" + Hex(0x800C0004)) != std::string::npos &&
+           log.find("NavigateError status:00000194, HttpError:00000194") != std::string::npos;
+  })) << capture.Text();
+  EXPECT_EQ(server_.GetRequests("/download").size(), 1u);
+  EXPECT_EQ(CountFilesNamed(getenv("HOME"), "f.html"), 0u) << "a frame saves nothing either";
+  EXPECT_TRUE(receiver_.errors.empty());
 }
 
 }  // namespace velmo::test

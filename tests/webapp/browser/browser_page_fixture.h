@@ -28,6 +28,15 @@ class BrowserPageFixture : public testing::Test {
   void CheckAReloadRecoversFromADeadWebProcess();
   void CheckLoadingTextsOfTheVmHostAndOfFrames();
   void CheckNoScrollBarsFromTheNextDocumentOn();
+  // Each top-level load that the engine refuses or stops for a reason of its own is a navigation
+  // error, logged once with that reason.
+  void CheckEveryRefusalOfTheEngineIsANavigationError();
+  // Neither a navigation that gives way to another nor one that the owner stops.
+  void CheckNoFailureForANavigationReplacedOrStopped();
+  // A page that navigates itself is announced with the address it goes to, not the one it leaves.
+  void CheckTheLoadingTextFollowsTheAddressNavigatedTo();
+  // A frame's navigation error is logged and never reported.
+  void CheckAFramesNavigationErrorsAreOnlyLogged();
   // Calls from a frame, from the top document and from the frame's kept reference to
   // window.external; `caller` tells for which document the runtime takes a call to be made.
   void CheckEachCallIsMadeForItsOwnDocument(const std::function<std::u16string()>& caller);

@@ -43,6 +43,20 @@ TEST_F(IEBrowserPageTest, HandsScriptErrorsToThePagesOwnHandler) {
       << platform::WideToUtf8(browser_.GetTitle().value_or(u""));
 }
 
+// The engine gives the document's address with its escapes; the page gets it encoded once.
+TEST_F(IEBrowserPageTest, TheScriptErrorsUrlReachesThePageEncodedOnce) {
+  const std::string path = "/error%20%C3%BC.html";
+  const std::string decoded_path = "/error \xC3\xBC.html";
+  server_.Serve(decoded_path,
+                Response{.body = "<script>window.velmo = { scriptErrorOn3rd: function (e) {"
+                                 " document.title = e.url; } };</script>"
+                                 "<script>throw new Error('x');</script>"});
+  ASSERT_TRUE(Load(path));
+  const std::string decoded = server_.GetUrl(decoded_path);
+  EXPECT_TRUE(TitleIs(platform::Utf8ToWide(UrlEncode(decoded))))
+      << platform::WideToUtf8(browser_.GetTitle().value_or(u""));
+}
+
 TEST_F(IEBrowserPageTest, AWindowMoveOrResizeFromThePageChangesNothing) {
   server_.Serve("/move", Response{.body = "<script>window.resizeTo(200, 150); window.moveTo(0, 0);"
                                           "document.title = 'asked';</script>"});
@@ -73,8 +87,8 @@ TEST_F(IEBrowserPageTest, APageSentWithAnErrorStatusCompletesWhetherOrNotTheErro
 TEST_F(IEBrowserPageTest, ThirdPartyCookiesAreKeptOnlyWhileTheOverrideIsInstalled) {
   server_.Handle("/frame", [](const test::Request& request) {
     Response response{.body = "frame"};
-    response.headers["Set-Cookie"] = request.query == "first" ? "first=1; Path=/"
-                                                              : "second=1; Path=/";
+    response.headers["Set-Cookie"] =
+        request.query == "first" ? "first=1; Path=/" : "second=1; Path=/";
     return response;
   });
   const std::string frame = server_.GetUrl("/frame", "cookies.localhost");
@@ -103,7 +117,8 @@ TEST_F(IEBrowserPageTest, TheStartUpMonitorRecordsThePagesRequests) {
   ASSERT_EQ(MonitorMgr::Instance().EnableMonitor(StartUpMonitor::kName, true), 1);
   server_.Serve("/pic.svg", Response{.body = "<svg xmlns='http://www.w3.org/2000/svg'/>",
                                      .type = "image/svg+xml"});
-  server_.Serve("/moved", Response{.status = 302, .headers = {{"Location", "/pic.svg?key=SECRET"}}});
+  server_.Serve("/moved",
+                Response{.status = 302, .headers = {{"Location", "/pic.svg?key=SECRET"}}});
   server_.Serve("/app", Response{.body = "<img src='/moved?key=SECRET'>"});
   ASSERT_TRUE(Load("/app"));
   ASSERT_TRUE(WaitUntil([&] { return server_.GetRequests("/pic.svg").size() == 1; }));
@@ -124,6 +139,22 @@ TEST_F(IEBrowserPageTest, TheStartUpMonitorRecordsThePagesRequests) {
   EXPECT_NE(redirect, records.end());
   EXPECT_NE(picture, records.end());
   EXPECT_LT(redirect, picture);
+}
+
+TEST_F(IEBrowserPageTest, EveryRefusalOfTheEngineIsANavigationErrorWithItsReason) {
+  CheckEveryRefusalOfTheEngineIsANavigationError();
+}
+
+TEST_F(IEBrowserPageTest, ANavigationThatGivesWayOrIsStoppedIsNoFailure) {
+  CheckNoFailureForANavigationReplacedOrStopped();
+}
+
+TEST_F(IEBrowserPageTest, TheLoadingTextFollowsTheAddressThatThePageNavigatesTo) {
+  CheckTheLoadingTextFollowsTheAddressNavigatedTo();
+}
+
+TEST_F(IEBrowserPageTest, AFramesNavigationErrorsAreLoggedAndNotReported) {
+  CheckAFramesNavigationErrorsAreOnlyLogged();
 }
 
 TEST_F(IEBrowserPageTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {

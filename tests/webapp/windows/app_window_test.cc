@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/base/text.h"
 #include "platform/base/timers.h"
@@ -10,10 +11,14 @@
 #include "platform/window/window.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wait.h"
+#include "tests/webapp/browser/report_reader.h"
 #include "tests/webapp/windows/app_window_fixture.h"
+#include "webapp/browser/json_report.h"
+#include "webapp/browser/start_up_monitor.h"
 #include "webapp/common/window_messages.h"
 #include "webapp/ui/webapp_win_imp.h"
 #include "webapp/windows/web_app_factory.h"
+#include "webapp/windows/window_constants.h"
 
 namespace velmo {
 namespace {
@@ -80,9 +85,8 @@ TEST_F(AppWindow, F5ReloadsAndEscapeLeavesFullScreenWithTheFocusInThePage) {
   AddApp({.id = kApp});
   ASSERT_TRUE(Run(kApp));
   ASSERT_TRUE(WaitToHear(kLoaded));
-  ASSERT_TRUE(test::WaitUntil([&] {
-    return platform::IsChildWindow(run().frameWnd, platform::GetFocus());
-  }));
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return platform::IsChildWindow(run().frameWnd, platform::GetFocus()); }));
 
   test::RunTool({"xdotool", "key", "F5"});
   EXPECT_TRUE(test::WaitUntil([&] { return PageLoads() == 2; }));
@@ -92,9 +96,8 @@ TEST_F(AppWindow, F5ReloadsAndEscapeLeavesFullScreenWithTheFocusInThePage) {
 
   platform::PostMessage(run().frameWnd, kMsgEnterFullScreen);
   ASSERT_TRUE(test::WaitUntil([&] { return window().frame().full_screen(); }));
-  ASSERT_TRUE(test::WaitUntil([&] {
-    return platform::IsChildWindow(run().frameWnd, platform::GetFocus());
-  }));
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return platform::IsChildWindow(run().frameWnd, platform::GetFocus()); }));
   test::RunTool({"xdotool", "key", "Escape"});
   EXPECT_TRUE(test::WaitUntil([&] { return !window().frame().full_screen(); }));
 }
@@ -121,6 +124,71 @@ TEST_P(FragmentReload, ReloadsThePageOnceWithOneNewToken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FragmentReload, testing::Values("", "webkit"));
+
+// A port that the engine never connects to.
+constexpr char kRestrictedOrigin[] = "http://127.0.0.1:6000";
+
+class EngineRefusal : public AppWindow, public testing::WithParamInterface<const char*> {};
+
+TEST_P(EngineRefusal, AnAppsPageOnARestrictedPortShowsTheFailurePanel) {
+  AddApp({.id = kApp, .engine = GetParam(), .origin = kRestrictedOrigin});
+  ASSERT_TRUE(Run(kApp));
+  EXPECT_TRUE(test::WaitUntil([&] { return window().frame().IsFailPageShown(kMainBrowserId); }));
+}
+
+// The refusal lets the app's page go ahead at once, long before the blank page's deadline.
+TEST_P(EngineRefusal, ABlankPageOnARestrictedPortLetsTheAppsPageLoadAtOnce) {
+  setenv("VELMO_VM_URL", kRestrictedOrigin, /*overwrite=*/true);
+  AddApp({.id = kApp, .engine = GetParam()});
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Run(kApp));
+  ASSERT_TRUE(test::WaitUntil([&] { return PageLoads() == 1; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(kBlankPageDeadlineMs));
+  EXPECT_TRUE(WaitToHear(kLoaded));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, EngineRefusal, testing::Values("", "webkit"));
+
+// The start-up monitor's records, "URL CODE" each, with the server's origin left out. Taking them
+// uses up the report of the process.
+std::vector<std::string> TakeStartUpRecords(const test::TestServer& server) {
+  StartUpMonitor::ResetFirstReport();
+  const RefPtr<IJsonParam> report = NewReportObject();
+  StartUpMonitor::Instance().GetMonitorLog(StartUpMonitor::kName, 0, report.get());
+  Dispatch* data = test::ReadObject(report->AsDispatch(), u"data");
+  const std::string host = server.GetUrl("").substr(std::string_view("http://").size());
+  std::vector<std::string> records;
+  for (size_t i = 0; data && test::ReadElement(data, i); ++i) {
+    Dispatch* record = test::ReadElement(data, i);
+    std::string url = platform::WideToUtf8(test::ReadText(record, u"url"));
+    if (url.starts_with(host)) url.erase(0, host.size());
+    records.push_back(url + " " + platform::WideToUtf8(test::ReadText(record, u"code")));
+  }
+  return records;
+}
+
+class StartUpRecords : public AppWindow, public testing::WithParamInterface<const char*> {};
+
+// The blank page's browser is gone before the app's page has loaded; its request counts all the
+// same, and so does one that the page's browser had not finished when it went.
+TEST_P(StartUpRecords, TheBlankPageAndABrowserEndedInMidLoadAreRecorded) {
+  server_.Serve("/stalled.png", {.ending = test::Response::Ending::kSilent});
+  AddApp({.id = kApp, .engine = GetParam(), .extra_script = "new Image().src = '/stalled.png';"});
+  TakeStartUpRecords(server_);
+  ASSERT_TRUE(Run(kApp));
+  ASSERT_TRUE(WaitToHear(kReady));
+  ASSERT_TRUE(test::WaitUntil([&] { return RequestsFor("/stalled.png").size() == 1; }));
+  window().OnClose(kCloseForExit);
+  ASSERT_TRUE(test::WaitUntil([&] { return FindWindow(kApp) == nullptr; }));
+  test::DispatchQueuedMessages();
+  const std::vector<std::string> records = TakeStartUpRecords(server_);
+  EXPECT_THAT(records, Contains("/blank.html 200"));
+  EXPECT_THAT(records, Contains(PagePath(kApp) + "?from=probe-pushparam=0&clienttoken=1 200"));
+  EXPECT_THAT(records, Contains("/stalled.png "));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, StartUpRecords, testing::Values("", "webkit"));
 
 TEST_F(AppWindow, SetWinSizeTellsThePageTheNewSizeOnceAndThePageFillsItsArea) {
   AddApp({.id = kApp, .extra_script = R"(
@@ -181,8 +249,8 @@ TEST_F(AppWindow, AnAppWithTabsOpensLinksInTabsThatCloseWithTheirBrowsers) {
 }
 
 TEST_F(AppWindow, ALinkOfAnAppWithoutTabsGoesThroughTheAppJumpService) {
-  server_.Serve("/cgi-bin/app_jump", {.body = R"({"ec":0,"can_jump":0,"url":""})",
-                                      .type = "application/json"});
+  server_.Serve("/cgi-bin/app_jump",
+                {.body = R"({"ec":0,"can_jump":0,"url":""})", .type = "application/json"});
   AddApp({.id = kApp, .extra_script = "window.open('http://elsewhere.localhost/');"});
   ASSERT_TRUE(Run(kApp));
   ASSERT_TRUE(test::WaitUntil([&] { return RequestsFor("/cgi-bin/app_jump").size() == 1; }));
@@ -223,7 +291,8 @@ class Payment : public AppWindow {
     setenv("VELMO_PAY_DOMAINS", "pay.localhost", /*overwrite=*/true);
     server_.Serve("/pay.html", {.body = std::string(R"(<!doctype html><script>
       window.external.velmo.window.notifyParent({type: 'pay', result: 'stateChange'});
-      )") + (then_close ? "window.external.velmo.window.close();" : "") + "</script>"});
+      )") + (then_close ? "window.external.velmo.window.close();" : "") +
+                                        "</script>"});
     const std::string pay_url = server_.GetUrl("/pay.html", "pay.localhost");
     AddApp({.id = kApp,
             .extra_script = "velmo.window.open(key, {url: '" + pay_url + "', type: 'pay'});"});

@@ -29,6 +29,7 @@
 #include "webapp/interfaces/browser.h"
 #include "webapp/ui/webapp_win_imp.h"
 #include "webapp/windows/web_app_wnd_base.h"
+#include "webapp/windows/window_constants.h"
 
 namespace velmo {
 namespace {
@@ -41,6 +42,8 @@ constexpr char kCallFailed[] = "The call failed (0x80004005)";
 // How long a page waits for the first answer of a server, as the HTTP library does; what comes
 // after it has the usual patience beyond it.
 constexpr auto kSilenceAndPatience = std::chrono::seconds(20) + test::kPatience;
+// Ample for a page to start loading once nothing holds it back, and far short of that deadline.
+constexpr auto kPageLoadTime = std::chrono::seconds(5);
 
 // A loopback port that is taken but not listened on, so that every connection is refused.
 class RefusingPort {
@@ -166,13 +169,14 @@ INSTANTIATE_TEST_SUITE_P(, ServerFailures,
                            return info.param == ServerFault::kRefuses ? "Refuses" : "NeverAnswers";
                          });
 
-TEST_F(OutsideFailures, ABlankPageThatNeverComesDelaysTheAppsPageButDoesNotStopIt) {
+// The blank page is given a few seconds, and not a silent server's whole deadline.
+TEST_F(OutsideFailures, ABlankPageThatNeverComesDelaysTheAppsPageOnlyBriefly) {
   server_.Serve("/blank.html", {.ending = test::Response::Ending::kSilent});
   AddApp({.id = kSound});
   ASSERT_TRUE(Run(kSound));
-  EXPECT_TRUE(
-      test::WaitUntil([&] { return std::ranges::count(Heard(), Id(kSound) + ":ready") == 1; },
-                      kSilenceAndPatience));
+  EXPECT_TRUE(test::WaitUntil([&] { return RequestsFor(PagePath(kSound)).size() == 1; },
+                              std::chrono::milliseconds(kBlankPageDeadlineMs) + kPageLoadTime));
+  EXPECT_TRUE(WaitToHear(Id(kSound) + ":ready"));
   EXPECT_FALSE(ShowsFailPanel(kSound));
 }
 
