@@ -73,6 +73,14 @@ std::string Claiming(std::string_view format, Claim claim) {
     PutBigEndian(jpeg, frame + 7, claim.width, 2);
     return jpeg;
   }
+  if (format == "ico") {
+    // The picture inside says its own size; its height counts the mask's rows too.
+    std::string ico = Encode("ico", 16, 16);
+    const size_t picture = 6 + 16;
+    PutLittleEndian(ico, picture + 4, claim.width, 4);
+    PutLittleEndian(ico, picture + 8, claim.height * 2, 4);
+    return ico;
+  }
   if (format == "bmp") {
     std::string bmp = Encode("bmp", 2, 2);
     PutLittleEndian(bmp, 18, claim.width, 4);
@@ -126,7 +134,7 @@ TEST(HostilePictures, AWholePictureIsSeenByTheWatch) {
 }
 
 TEST(HostilePictures, ASizeBeyondTheLimitsIsRefusedBeforeItsPixelsAreMade) {
-  for (const char* format : {"png", "jpeg", "gif", "bmp"}) {
+  for (const char* format : {"png", "jpeg", "gif", "bmp", "ico"}) {
     for (const Claim claim : kClaims) {
       SCOPED_TRACE(std::string(format) + " " + std::to_string(claim.width) + " x " +
                    std::to_string(claim.height));
@@ -139,10 +147,13 @@ TEST(HostilePictures, ASizeBeyondTheLimitsIsRefusedBeforeItsPixelsAreMade) {
       EXPECT_FALSE(DecodesForATexture(path));
       EXPECT_FALSE(LoadPictureFile(path, {256, 256}));
       EXPECT_FALSE(WriteIconFile(path, path + u".ico"));
+      // The icon loader refuses an entry whose picture disagrees with it before it says a size.
       const auto header = ReadPictureHeader(path);
-      ASSERT_TRUE(header);
-      EXPECT_EQ(header->width, claim.width);
-      EXPECT_EQ(header->format, format);
+      if (std::string_view(format) != "ico") {
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->width, claim.width);
+        EXPECT_EQ(header->format, format);
+      }
 
       // Less than even one row in three bytes a pixel would take.
       EXPECT_LT(test::GetLargestPixelBufferAskedFor(), size_t(claim.width) * 3);
