@@ -1,8 +1,8 @@
 #pragma once
 
-// Reads picture files, still or animated, in any format that the system's picture loaders know,
-// through a file stream that the caller's callbacks open. A PNG may also carry how it wants to be
-// drawn, in text chunks:
+// Reads picture files, still or animated, in the formats that PictureLoader takes (PNG, JPEG, GIF,
+// BMP and icon files), through a file stream that the caller's callbacks open. A PNG may also
+// carry how it wants to be drawn, in text chunks:
 //
 //   velmo-mode     "stretch", "nine-grid" or "centered"
 //   velmo-margins  "left,top,right,bottom"
