@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/base/glib_ptr.h"
 #include "platform/base/regular_file.h"
 #include "platform/base/text.h"
 

@@ -34,8 +34,8 @@ bool IsSpecialFile(std::u16string_view path);
 // True when the folder exists afterwards. Missing parents are created too.
 bool CreateFolder(std::u16string_view path);
 
-// Nothing for what is no regular file, which is never opened (see RegularFile), and for a file that
-// holds more than `max_bytes`.
+// Nothing for what is no regular file, which ReadFile never opens (see RegularFile). ReadFile also
+// gives nothing for a file that holds more than `max_bytes`.
 std::optional<uint64_t> GetFileSize(std::u16string_view path);
 std::optional<std::string> ReadFile(std::u16string_view path, uint64_t max_bytes = UINT64_MAX);
 

@@ -19,12 +19,8 @@ bool IsRegular(const struct stat& info) { return S_ISREG(info.st_mode); }
 }  // namespace
 
 std::optional<RegularFile> RegularFile::Open(std::u16string_view path) {
-  const std::string native = ToNativePath(path);
-  if (native.empty()) return std::nullopt;
-  return OpenNative(native);
-}
-
-std::optional<RegularFile> RegularFile::OpenNative(const std::string& native_path) {
+  const std::string native_path = ToNativePath(path);
+  if (native_path.empty()) return std::nullopt;
   // Looked at before it is opened, since opening a device may already do something.
   struct stat info {};
   if (stat(native_path.c_str(), &info) != 0 || !IsRegular(info)) return std::nullopt;

@@ -18,7 +18,6 @@ class RegularFile {
 
   // Nothing for a missing file and for what is no regular file.
   static std::optional<RegularFile> Open(std::u16string_view path);
-  static std::optional<RegularFile> OpenNative(const std::string& native_path);
 
   RegularFile(RegularFile&& other) noexcept;
   RegularFile& operator=(RegularFile&& other) noexcept;

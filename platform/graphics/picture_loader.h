@@ -38,7 +38,6 @@ class PictureLoader {
   // True when a whole picture was read, or, for a header, when the header was.
   bool Finish();
 
-  bool refused() const { return refused_; }
   const std::optional<PictureHeader>& header() const { return header_; }
   // After a successful Finish of a load of pixels.
   GdkPixbufAnimation* animation() const;
