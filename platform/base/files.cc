@@ -1,13 +1,15 @@
 #include "platform/base/files.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/base/glib_ptr.h"
+#include "platform/base/regular_file.h"
 #include "platform/base/text.h"
 
 namespace velmo::platform {
@@ -16,6 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::u16string_view kSeparators = u"\\/";
+constexpr size_t kCopyChunk = 64 * 1024;
+
+bool WriteAll(int descriptor, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(descriptor, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return true;
+}
 
 std::u16string EnsureFolder(std::string_view native_path) {
   std::u16string path = FromNativePath(native_path);
@@ -63,6 +77,11 @@ bool FileExists(std::u16string_view path) {
   return access(ToNativePath(path).c_str(), F_OK) == 0 || errno == EACCES;
 }
 
+bool IsSpecialFile(std::u16string_view path) {
+  struct stat info {};
+  return stat(ToNativePath(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 bool CreateFolder(std::u16string_view path) {
   return g_mkdir_with_parents(ToNativePath(path).c_str(), 0777) == 0;
 }
@@ -73,13 +92,9 @@ std::optional<uint64_t> GetFileSize(std::u16string_view path) {
   return error ? std::nullopt : std::optional(size);
 }
 
-std::optional<std::string> ReadFile(std::u16string_view path) {
-  // Reading a pipe or a device might never end.
-  if (!GetFileSize(path)) return std::nullopt;
-  char* bytes = nullptr;
-  gsize size = 0;
-  if (!g_file_get_contents(ToNativePath(path).c_str(), &bytes, &size, nullptr)) return std::nullopt;
-  return std::string(GCharPtr(bytes).get(), size);
+std::optional<std::string> ReadFile(std::u16string_view path, uint64_t max_bytes) {
+  std::optional<RegularFile> file = RegularFile::Open(path);
+  return file ? file->ReadAll(max_bytes) : std::nullopt;
 }
 
 bool ReplaceFile(std::u16string_view path, std::string_view content) {
@@ -88,9 +103,27 @@ bool ReplaceFile(std::u16string_view path, std::string_view content) {
 }
 
 bool CopyFile(std::u16string_view from, std::u16string_view to) {
-  std::error_code error;
-  return fs::copy_file(ToNativePath(from), ToNativePath(to), fs::copy_options::overwrite_existing,
-                       error);
+  std::optional<RegularFile> source = RegularFile::Open(from);
+  const std::string target = ToNativePath(to);
+  if (!source || target.empty()) return false;
+  // A pipe at the target is refused rather than waited for.
+  const int descriptor =
+      open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (descriptor < 0) return false;
+  struct stat info {};
+  struct stat source_info {};
+  // Truncating a file onto itself would lose it.
+  bool copied = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+                fstat(source->descriptor(), &source_info) == 0 &&
+                (info.st_dev != source_info.st_dev || info.st_ino != source_info.st_ino) &&
+                ftruncate(descriptor, 0) == 0;
+  char chunk[kCopyChunk];
+  while (copied) {
+    const size_t got = source->Read(chunk, sizeof chunk);
+    if (got == 0) break;
+    copied = WriteAll(descriptor, chunk, got);
+  }
+  return close(descriptor) == 0 && copied;
 }
 
 bool MoveFile(std::u16string_view from, std::u16string_view to) {

@@ -28,17 +28,22 @@ std::u16string GetAppDataPath();
 // A path that may not be looked at counts as existing.
 bool FileExists(std::u16string_view path);
 
+// True for what exists but is no regular file: a folder, a pipe, a device or a socket.
+bool IsSpecialFile(std::u16string_view path);
+
 // True when the folder exists afterwards. Missing parents are created too.
 bool CreateFolder(std::u16string_view path);
 
-// Nothing for what is no regular file.
+// Nothing for what is no regular file, which ReadFile never opens (see RegularFile). ReadFile also
+// gives nothing for a file that holds more than `max_bytes`.
 std::optional<uint64_t> GetFileSize(std::u16string_view path);
-std::optional<std::string> ReadFile(std::u16string_view path);
+std::optional<std::string> ReadFile(std::u16string_view path, uint64_t max_bytes = UINT64_MAX);
 
 // Readers find the old content or the new, never a mixture.
 bool ReplaceFile(std::u16string_view path, std::string_view content);
 
-// Both overwrite a file at the target.
+// Both overwrite a file at the target. The source of a copy must be a regular file, and so must the
+// target when there is one.
 bool CopyFile(std::u16string_view from, std::u16string_view to);
 bool MoveFile(std::u16string_view from, std::u16string_view to);
 

@@ -9,6 +9,7 @@
 #include "platform/base/files.h"
 #include "platform/base/glib_ptr.h"
 #include "platform/base/log.h"
+#include "platform/graphics/picture_loader.h"
 
 namespace velmo::platform {
 namespace {
@@ -16,14 +17,6 @@ namespace {
 using PixbufPtr = GObjectPtr<GdkPixbuf>;
 using SurfacePtr = Owned<cairo_surface_t, cairo_surface_destroy>;
 using CairoPtr = Owned<cairo_t, cairo_destroy>;
-
-// Decoding goes in pieces of this size, so that a header beyond the limits stops it early.
-constexpr size_t kDecodeChunk = 64 * 1024;
-
-bool IsWithinLimits(int width, int height) {
-  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-         int64_t{width} * height <= kMaxPicturePixels;
-}
 
 uint8_t Premultiply(uint8_t colour, uint8_t alpha) {
   // Rounds to nearest, as cairo does.
@@ -103,28 +96,10 @@ SurfacePtr WrapInSurface(const Bitmap& bitmap) {
                                                         static_cast<int>(bitmap.stride())));
 }
 
-// Refuses, while the header is read, a picture beyond the limits.
-void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer refused) {
-  if (IsWithinLimits(width, height)) return;
-  *static_cast<bool*>(refused) = true;
-  // Loaders that honour it then allocate next to nothing for the rest of the chunk.
-  gdk_pixbuf_loader_set_size(loader, 1, 1);
-}
-
 }  // namespace
 
-std::optional<PictureHeader> ReadPictureHeader(std::u16string_view path) {
-  int width = 0;
-  int height = 0;
-  const std::string native = ToNativePath(path);
-  GdkPixbufFormat* format = gdk_pixbuf_get_file_info(native.c_str(), &width, &height);
-  if (!format) return std::nullopt;
-  GCharPtr name(gdk_pixbuf_format_get_name(format));
-  return PictureHeader{width, height, name ? name.get() : ""};
-}
-
 Bitmap::Bitmap(int width, int height) {
-  if (!IsWithinLimits(width, height)) return;
+  if (!IsPictureSizeAllowed(width, height)) return;
   const size_t bytes = static_cast<size_t>(width) * height * kBytesPerPixel;
   pixels_.reset(new (std::nothrow) uint8_t[bytes]);
   if (!pixels_) return;
@@ -134,35 +109,13 @@ Bitmap::Bitmap(int width, int height) {
 }
 
 Bitmap Bitmap::Load(std::u16string_view path) {
-  const std::optional<PictureHeader> info = ReadPictureHeader(path);
-  if (!info || !IsWithinLimits(info->width, info->height)) return {};
-  GErrorHolder error;
-  PixbufPtr pixbuf(gdk_pixbuf_new_from_file(ToNativePath(path).c_str(), error.out()));
-  if (!pixbuf) return {};
-  // A file changed since its header was read is held to the limits as well.
-  if (!IsWithinLimits(gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get()))) {
-    return {};
-  }
-  PixbufPtr upright(gdk_pixbuf_apply_embedded_orientation(pixbuf.get()));
-  return FromPixbuf(upright ? upright.get() : pixbuf.get());
+  const PixbufPtr pixbuf = LoadPictureFile(path);
+  return FromPixbuf(pixbuf.get());
 }
 
 Bitmap Bitmap::Decode(std::string_view bytes) {
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  bool refused = false;
-  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &refused);
-  bool written = true;
-  for (size_t at = 0; at < bytes.size() && written && !refused; at += kDecodeChunk) {
-    const size_t length = std::min(kDecodeChunk, bytes.size() - at);
-    written = gdk_pixbuf_loader_write(
-        loader.get(), reinterpret_cast<const guchar*>(bytes.data() + at), length, nullptr);
-  }
-  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-  if (!written || !closed || refused) return {};
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (!pixbuf) return {};
-  PixbufPtr upright(gdk_pixbuf_apply_embedded_orientation(pixbuf));
-  return FromPixbuf(upright ? upright.get() : pixbuf);
+  const PixbufPtr pixbuf = DecodePicture(bytes);
+  return FromPixbuf(pixbuf.get());
 }
 
 void Bitmap::Fill(uint32_t argb) {

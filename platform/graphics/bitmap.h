@@ -10,22 +10,20 @@
 #include <string_view>
 
 #include "platform/base/geometry.h"
+#include "platform/graphics/picture_limits.h"
 
 namespace velmo::platform {
-
-// Pictures beyond these sizes are refused from their header alone, before any pixel is decoded.
-inline constexpr int kMaxPictureSide = 16384;
-inline constexpr int64_t kMaxPicturePixels = int64_t{64} << 20;
 
 enum class PictureFormat { kJpeg, kPng, kBmp };
 
 struct PictureHeader {
   int width = 0;
   int height = 0;
-  std::string format;  // The decoder's name for it: "jpeg", "png", "bmp", "gif", ...
+  std::string format;  // "png", "jpeg", "gif", "bmp" or "ico".
 };
 
-// Reads no more of the file than its header. Nothing for a file that no decoder takes.
+// Reads no more of the file than its header, and only of a regular file. Nothing for a file that
+// is no picture of a format that is taken (see PictureLoader).
 std::optional<PictureHeader> ReadPictureHeader(std::u16string_view path);
 
 // A picture of four bytes a pixel: blue, green, red and alpha, the colours premultiplied by alpha,
@@ -44,7 +42,8 @@ class Bitmap {
   Bitmap& operator=(const Bitmap&) = delete;
 
   // The first frame of the picture in a file or in memory, turned as its orientation tag says.
-  // Empty when it is no picture, or one beyond the limits.
+  // Empty when it is no picture, or one beyond the limits, which is refused before its pixels are
+  // made. Only a regular file is read.
   static Bitmap Load(std::u16string_view path);
   static Bitmap Decode(std::string_view bytes);
 

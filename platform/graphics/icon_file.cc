@@ -2,12 +2,11 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/base/files.h"
 #include "platform/base/glib_ptr.h"
-#include "platform/graphics/texture.h"
+#include "platform/graphics/picture_loader.h"
 
 namespace velmo::platform {
 namespace {
@@ -22,39 +21,25 @@ uint32_t GetLittleEndian(std::string_view in, size_t at, int bytes) {
   return value;
 }
 
-GObjectPtr<GdkPixbuf> LoadFitting(const std::string& path) {
-  int width = 0, height = 0;
-  if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height) ||
-      !IsSurfaceSizeAllowed(width, height)) {
-    return nullptr;
-  }
-  const double scale = std::min(1.0, static_cast<double>(kLargestIcon) / std::max(width, height));
-  const int fit_width = std::max(1, static_cast<int>(width * scale));
-  const int fit_height = std::max(1, static_cast<int>(height * scale));
-  return GObjectPtr<GdkPixbuf>(
-      gdk_pixbuf_new_from_file_at_scale(path.c_str(), fit_width, fit_height, true, nullptr));
-}
-
 }  // namespace
 
 std::u16string GetIconPathFor(std::u16string_view picture_path) {
   const std::u16string_view name = GetFileName(picture_path);
   const size_t dot = name.rfind(u'.');
-  const size_t stem = dot == std::u16string_view::npos
-                          ? picture_path.size()
-                          : picture_path.size() - name.size() + dot;
+  const size_t stem = dot == std::u16string_view::npos ? picture_path.size()
+                                                       : picture_path.size() - name.size() + dot;
   return std::u16string(picture_path.substr(0, stem)) + u".ico";
 }
 
 bool IsIconFile(std::u16string_view path) {
-  const auto content = ReadFile(path);
+  const auto content = ReadFile(path, kMaxPictureFileBytes);
   if (!content || content->size() < kHeaderBytes + kEntryBytes) return false;
   return GetLittleEndian(*content, 0, 2) == 0 && GetLittleEndian(*content, 2, 2) == 1 &&
          GetLittleEndian(*content, 4, 2) >= 1;
 }
 
 bool WriteIconFile(std::u16string_view picture_path, std::u16string_view icon_path) {
-  const auto pixels = LoadFitting(ToNativePath(picture_path));
+  const auto pixels = LoadPictureFile(picture_path, {kLargestIcon, kLargestIcon});
   if (!pixels) return false;
 
   gchar* data = nullptr;

@@ -11,9 +11,12 @@
 #include <string_view>
 
 #include "platform/base/glib_ptr.h"
+#include "platform/graphics/picture_loader.h"
 
 namespace velmo::platform {
 namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
 
 DecoderStreamOpener g_open = nullptr;
 DecoderStreamCloser g_close = nullptr;
@@ -113,13 +116,6 @@ std::vector<Frame> TakeFrames(GdkPixbufAnimation* animation) {
   return frames;
 }
 
-void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, bool* too_big) {
-  if (IsSurfaceSizeAllowed(width, height)) return;
-  *too_big = true;
-  // Keeps the loader from making the pixels; the answer is thrown away anyway.
-  gdk_pixbuf_loader_set_size(loader, 1, 1);
-}
-
 }  // namespace
 
 void SetDecoderStreamCallbacks(DecoderStreamOpener open, DecoderStreamCloser close) {
@@ -152,25 +148,14 @@ bool PictureDecoder::ReadImageInfo() {
   picture_.reset();
   if (!stream_ || !stream_->read) return false;
 
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  bool too_big = false;
-  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &too_big);
-
-  bool written = true;
-  size_t total = 0;
-  std::vector<uint8_t> chunk(64 * 1024);
-  while (written && !too_big) {
+  PictureLoader loader;
+  std::vector<char> chunk(kReadChunk);
+  for (;;) {
     const size_t count = stream_->read(stream_->file, chunk.data(), chunk.size());
-    if (count == 0) break;
-    total += count;
-    written = total <= kMaxPictureFileBytes &&
-              gdk_pixbuf_loader_write(loader.get(), chunk.data(), count, nullptr);
+    if (count == 0 || !loader.Write({chunk.data(), std::min(count, chunk.size())})) break;
   }
-  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-  if (!written || !closed || too_big) return false;
-
-  GdkPixbufAnimation* animation = gdk_pixbuf_loader_get_animation(loader.get());
-  if (!animation) return false;
+  if (!loader.Finish()) return false;
+  GdkPixbufAnimation* animation = loader.animation();
   auto picture = std::make_unique<Picture>();
   picture->frames = TakeFrames(animation);
   if (picture->frames.empty()) return false;

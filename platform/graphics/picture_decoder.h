@@ -1,8 +1,8 @@
 #pragma once
 
-// Reads picture files, still or animated, in any format that the system's picture loaders know,
-// through a file stream that the caller's callbacks open. A PNG may also carry how it wants to be
-// drawn, in text chunks:
+// Reads picture files, still or animated, in the formats that PictureLoader takes (PNG, JPEG, GIF,
+// BMP and icon files), through a file stream that the caller's callbacks open. A PNG may also
+// carry how it wants to be drawn, in text chunks:
 //
 //   velmo-mode     "stretch", "nine-grid" or "centered"
 //   velmo-margins  "left,top,right,bottom"
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/geometry.h"
+#include "platform/graphics/picture_limits.h"
 #include "platform/graphics/texture.h"
 
 namespace velmo::platform {
@@ -25,7 +26,7 @@ struct DecoderStream {
   size_t (*write)(void* file, const void* buffer, size_t count) = nullptr;
   int64_t (*tell)(void* file) = nullptr;
   int (*seek)(void* file, int64_t offset, int origin) = nullptr;  // 0 on success.
-  int (*eof)(void* file) = nullptr;                                // Non-zero at the end.
+  int (*eof)(void* file) = nullptr;                               // Non-zero at the end.
   void* file = nullptr;
 };
 
@@ -53,8 +54,6 @@ struct PictureInfo {
   std::vector<Rect> slices;
 };
 
-// The most bytes read from one picture file.
-inline constexpr size_t kMaxPictureFileBytes = size_t{64} << 20;
 // The most frames kept of an animation.
 inline constexpr size_t kMaxPictureFrames = 256;
 
@@ -66,7 +65,8 @@ class PictureDecoder {
   PictureDecoder(const PictureDecoder&) = delete;
   PictureDecoder& operator=(const PictureDecoder&) = delete;
 
-  // Reads the whole file. False for no picture, a damaged one, or one too big for a texture.
+  // Reads the whole file, at most kMaxPictureFileBytes of it. False for no picture, a damaged one,
+  // or one that declares a size beyond the limits, which is refused before its pixels are made.
   bool ReadImageInfo();
 
   int width() const;

@@ -20,7 +20,8 @@ HttpRequest* vlAsyncDownload(const char* url, int /*reserved*/, const char* path
   return HttpRequest::Start(url, {.native_path = ToNativePath(Utf8ToWide(path)),
                                   .completion = completion,
                                   .progress = progress,
-                                  .context = context});
+                                  .context = context,
+                                  .limits = kPictureDownloadLimits});
 }
 
 void vlAsyncCancel(HttpRequest* request) { vlFreeHttp(request); }

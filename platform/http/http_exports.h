@@ -20,7 +20,9 @@ extern "C" {
 
 void vlHttpStartup();
 
-// Null when the transfer was not started. `headers` is null or lines of "Name: value".
+// Null when the transfer was not started. `headers` is null or lines of "Name: value". A body is
+// kept in memory up to 16 MiB and a minute, a download takes up to 64 MiB and five minutes; past
+// either the transfer fails, and a download leaves no file.
 HttpRequest* vlAsyncGet(const char* url, const char* headers, HttpCompletion completion,
                         void* context, int reserved);
 // The file takes its name only when the whole body of a response with status 200 is in it.

@@ -1,7 +1,9 @@
 #include "platform/http/http_request.h"
 
 #include <cstring>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/base/log.h"
 
@@ -12,9 +14,30 @@ namespace {
 constexpr unsigned kSilenceSeconds = 20;
 constexpr int kMaxRedirects = 10;
 constexpr int kMaxConnectionsPerHost = 6;
-constexpr size_t kMaxBodyInMemory = 16 << 20;
 constexpr size_t kChunkSize = 64 << 10;
 constexpr char kCannotWrite[] = "the file cannot be written";
+constexpr char kTooLarge[] = "the body is too large";
+
+bool IsDecimal(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == text.npos;
+}
+
+// The values of every Content-Length header, each of which may be a list.
+std::vector<std::string> GetStatedLengths(SoupMessageHeaders* headers) {
+  std::vector<std::string> lengths;
+  soup_message_headers_foreach(
+      headers,
+      +[](const char* name, const char* value, void* data) {
+        if (g_ascii_strcasecmp(name, "Content-Length") != 0) return;
+        GStrv items = g_strsplit(value, ",", -1);
+        for (GStrv item = items; *item; ++item) {
+          static_cast<std::vector<std::string>*>(data)->push_back(g_strstrip(*item));
+        }
+        g_strfreev(items);
+      },
+      &lengths);
+  return lengths;
+}
 
 bool IsWebUri(GUri* uri) {
   if (!uri) return false;
@@ -58,8 +81,20 @@ HttpRequest* HttpRequest::Start(const char* url, Options options) {
 }
 
 HttpRequest::HttpRequest(Uri uri, Options options)
-    : first_uri_(std::move(uri)), options_(std::move(options)) {
+    : first_uri_(std::move(uri)),
+      options_(std::move(options)),
+      deadline_(g_timeout_source_new(static_cast<unsigned>(options_.limits.max_duration.count())),
+                &HttpRequest::OnTimeUp, this) {
   Send(first_uri_.get());
+}
+
+// The deadline is the request's own and goes with it, so the callback never outlives it.
+gboolean HttpRequest::OnTimeUp(void* data) {
+  auto* self = static_cast<HttpRequest*>(data);
+  self->timed_out_ = true;
+  // The step under way then comes back cancelled, and fails the transfer.
+  g_cancellable_cancel(self->cancellable_.get());
+  return G_SOURCE_REMOVE;
 }
 
 HttpRequest::~HttpRequest() { DropStream(); }
@@ -104,8 +139,9 @@ void HttpRequest::Send(GUri* uri) {
 void HttpRequest::OnResponse(GAsyncResult* result) {
   GErrorHolder error;
   stream_.reset(soup_session_send_finish(GetHttpSession(), result, error.out()));
-  if (!stream_) return Fail(error.message());
+  if (!stream_) return Fail(timed_out_ ? "it took too long" : error.message());
 
+  if (const char* fault = CheckStatedLength()) return Fail(fault);
   const SoupStatus status = soup_message_get_status(message_.get());
   if (const char* location = GetHeader("Location");
       location && SOUP_STATUS_IS_REDIRECTION(status)) {
@@ -115,6 +151,20 @@ void HttpRequest::OnResponse(GAsyncResult* result) {
     file_.emplace(options_.native_path);
   }
   Read();
+}
+
+// A length that is stated twice, differently, or that is no number, leaves the body's end in doubt:
+// any reading of it may cut the body or take the next response for it.
+const char* HttpRequest::CheckStatedLength() const {
+  const std::vector<std::string> lengths = GetStatedLengths(response_headers());
+  for (const std::string& length : lengths) {
+    if (!IsDecimal(length) || length != lengths.front()) {
+      return "the response states its length in conflicting ways";
+    }
+  }
+  if (lengths.empty()) return nullptr;
+  const uint64_t stated = g_ascii_strtoull(lengths.front().c_str(), nullptr, 10);
+  return stated > options_.limits.max_body_bytes ? kTooLarge : nullptr;
 }
 
 void HttpRequest::FollowRedirect(const char* location) {
@@ -136,12 +186,13 @@ void HttpRequest::OnRead(GAsyncResult* result) {
   GErrorHolder error;
   const Owned<GBytes, g_bytes_unref> chunk(
       g_input_stream_read_bytes_finish(stream_.get(), result, error.out()));
-  if (!chunk) return Fail(error.message());
+  if (!chunk) return Fail(timed_out_ ? "it took too long" : error.message());
 
   gsize size = 0;
   const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk.get(), &size));
   if (size == 0) return Succeed();
-  if (!Store({bytes, size})) return Fail(file_ ? kCannotWrite : "the body is too large");
+  if (received_ + size > options_.limits.max_body_bytes) return Fail(kTooLarge);
+  if (!Store({bytes, size})) return Fail(kCannotWrite);
   ReportProgress();
   if (!released_) Read();
 }
@@ -149,7 +200,6 @@ void HttpRequest::OnRead(GAsyncResult* result) {
 bool HttpRequest::Store(std::string_view bytes) {
   received_ += bytes.size();
   if (file_) return file_->Append(bytes);
-  if (received_ > kMaxBodyInMemory) return false;
   body_ += bytes;
   return true;
 }
@@ -175,6 +225,7 @@ void HttpRequest::Fail(const char* reason) {
 }
 
 void HttpRequest::Complete() {
+  deadline_ = {};
   file_.reset();
   DropStream();
   options_.completion(this, options_.context);

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,20 @@ namespace velmo::platform {
 // The one session of the process, made on first use.
 SoupSession* GetHttpSession();
 
+// What one transfer may take. Past either bound it fails as a body that was cut off does, and a
+// download leaves no file. Beside them a server may keep silent for at most 20 seconds.
+struct TransferLimits {
+  uint64_t max_body_bytes = 0;
+  std::chrono::milliseconds max_duration{0};
+};
+
+// A page body or an answer, kept in memory. The runtime's answers are a few kilobytes of JSON, and
+// a page body in memory far larger is no answer; a minute is ten times what a slow link needs.
+inline constexpr TransferLimits kPageBodyLimits{16 << 20, std::chrono::seconds(60)};
+// A picture written to disk: as much as the picture reader takes of one file, and five minutes,
+// which a 64 MiB file needs at under 2 Mbit/s and a wallpaper of a few megabytes at far less.
+inline constexpr TransferLimits kPictureDownloadLimits{64 << 20, std::chrono::minutes(5)};
+
 // One GET with its redirects. It is its user's from Start until Release, and outlives that until
 // the step that libsoup is busy with has come back.
 struct HttpRequest {
@@ -26,6 +41,7 @@ struct HttpRequest {
     HttpCompletion completion = nullptr;
     HttpProgress progress = nullptr;
     void* context = nullptr;
+    TransferLimits limits = kPageBodyLimits;
   };
 
   // Null for what is no http or https URL.
@@ -51,6 +67,8 @@ struct HttpRequest {
 
   void Send(GUri* uri);
   void OnResponse(GAsyncResult* result);
+  const char* CheckStatedLength() const;
+  static gboolean OnTimeUp(void* data);
   void FollowRedirect(const char* location);
   void Read();
   void OnRead(GAsyncResult* result);
@@ -68,6 +86,7 @@ struct HttpRequest {
   const GObjectPtr<GCancellable> cancellable_{g_cancellable_new()};
   GObjectPtr<SoupMessage> message_;
   GObjectPtr<GInputStream> stream_;
+  ScopedSource deadline_;
   std::optional<PartialFile> file_;
   std::string body_;
   uint64_t received_ = 0;
@@ -75,6 +94,7 @@ struct HttpRequest {
   int code_ = 0;
   int steps_ = 0;  // Those with libsoup, and the one whose callback is running.
   bool released_ = false;
+  bool timed_out_ = false;
 };
 
 }  // namespace velmo::platform

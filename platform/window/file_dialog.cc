@@ -6,6 +6,7 @@
 
 #include "platform/base/delete_soon.h"
 #include "platform/base/files.h"
+#include "platform/base/glib_ptr.h"
 #include "platform/base/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/message_queue.h"
@@ -53,10 +54,28 @@ GtkWidget* NewChooser(const OpenFileOptions& options) {
   return chooser;
 }
 
-// The loop below looks at the answer only once a message comes, so the answer brings one.
+// What the chooser has said, which the loop below looks at once a message comes, so each answer
+// brings one.
+struct Answer {
+  int response = kNoAnswerYet;
+  bool destroyed = false;
+};
+
+void Wake() { MessageQueue::Get().Push({.id = kMsgNull}); }
+
 void OnResponse(GtkDialog*, int response, void* data) {
-  *static_cast<int*>(data) = response;
-  MessageQueue::Get().Push({.id = kMsgNull});
+  static_cast<Answer*>(data)->response = response;
+  Wake();
+}
+
+// Escape, the close button and the window manager all end in a delete event. The dialog answers it
+// first with GTK_RESPONSE_DELETE_EVENT, and would then destroy itself; it stays until the loop has
+// unwound, and is destroyed in one place.
+gboolean KeepOnDelete(GtkWidget*, GdkEvent*, void*) { return TRUE; }
+
+void OnDestroyed(GtkWidget*, void* data) {
+  static_cast<Answer*>(data)->destroyed = true;
+  Wake();
 }
 
 std::vector<std::u16string> ChosenFiles(GtkWidget* chooser) {
@@ -77,16 +96,20 @@ std::vector<std::u16string> ChooseFilesToOpen(const OpenFileOptions& options) {
   const bool disabled_owner = IsWindowEnabled(owner);
   if (disabled_owner) EnableWindow(owner, false);
 
-  GtkWidget* chooser = NewChooser(options);
-  int response = kNoAnswerYet;
-  g_signal_connect(chooser, "response", G_CALLBACK(OnResponse), &response);
-  gtk_widget_show(chooser);
+  // Held, so that it is still there to be asked and destroyed however it was closed.
+  const GObjectPtr<GtkWidget> chooser(GTK_WIDGET(g_object_ref(NewChooser(options))));
+  Answer answer;
+  g_signal_connect(chooser.get(), "response", G_CALLBACK(OnResponse), &answer);
+  g_signal_connect(chooser.get(), "delete-event", G_CALLBACK(KeepOnDelete), &answer);
+  g_signal_connect(chooser.get(), "destroy", G_CALLBACK(OnDestroyed), &answer);
+  gtk_widget_show(chooser.get());
 
   bool quit = false;
   {
     const NestedLoop modal;
     Message message;
-    while (response == kNoAnswerYet && (owner == WindowHandle::kNone || IsWindow(owner))) {
+    while (answer.response == kNoAnswerYet && !answer.destroyed &&
+           (owner == WindowHandle::kNone || IsWindow(owner))) {
       if (!GetMessage(message)) {
         quit = true;
         break;
@@ -94,11 +117,11 @@ std::vector<std::u16string> ChooseFilesToOpen(const OpenFileOptions& options) {
       DispatchMessage(message);
     }
   }
-  const bool chosen =
-      response == GTK_RESPONSE_ACCEPT && !quit && (owner == WindowHandle::kNone || IsWindow(owner));
-  auto files = chosen ? ChosenFiles(chooser) : std::vector<std::u16string>{};
-  g_signal_handlers_disconnect_by_data(chooser, &response);
-  gtk_widget_destroy(chooser);
+  const bool chosen = answer.response == GTK_RESPONSE_ACCEPT && !answer.destroyed && !quit &&
+                      (owner == WindowHandle::kNone || IsWindow(owner));
+  auto files = chosen ? ChosenFiles(chooser.get()) : std::vector<std::u16string>{};
+  g_signal_handlers_disconnect_by_data(chooser.get(), &answer);
+  if (!answer.destroyed) gtk_widget_destroy(chooser.get());
   if (disabled_owner) EnableWindow(owner, true);
   if (quit) PostQuitMessage();
   return files;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/graphics/picture_loader.h"
 #include "platform/window/activation.h"
 #include "platform/window/surface.h"
 #include "platform/window/window_node.h"
@@ -204,8 +205,7 @@ void SetWindowText(WindowHandle window, std::u16string_view title) {
 bool SetWindowIcon(WindowHandle window, IconSize size, std::u16string_view path) {
   const auto surface = FindToplevel(window);
   if (!surface) return false;
-  GErrorHolder error;
-  GObjectPtr<GdkPixbuf> picture(gdk_pixbuf_new_from_file(ToNativePath(path).c_str(), error.out()));
+  GObjectPtr<GdkPixbuf> picture = LoadPictureFile(path);
   if (!picture) return false;
   surface->SetIcon(size == IconSize::kBig, std::move(picture));
   return true;

@@ -42,7 +42,8 @@ class HttpTransfer {
   HttpTransfer& operator=(const HttpTransfer&) = delete;
   ~HttpTransfer() { Cancel(); }
 
-  // False when it did not start; the completion is then never called.
+  // False when it did not start; the completion is then never called. A body beyond the bound of
+  // its kind, or one that takes too long, ends the transfer as a failure (see http_exports.h).
   bool Get(std::u16string_view url, const char* headers, Completion completion);
   bool Download(std::u16string_view url, std::u16string_view path, Completion completion,
                 Progress progress = nullptr);

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/base/files.h"
+#include "platform/base/regular_file.h"
 #include "platform/graphics/picture_decoder.h"
 #include "webapp/common/text_helpers.h"
 
@@ -60,8 +63,16 @@ void InstallDecoderFileStreams() {
 
 platform::DecoderStream* OpenDecoderFileStream(const char* utf8_path, int mode) {
   if (!utf8_path) return nullptr;
-  const std::string path = platform::ToNativePath(Utf8ToWide(utf8_path));
-  FILE* file = std::fopen(path.c_str(), kOpenModes[mode & 7]);
+  const std::u16string wide_path = Utf8ToWide(utf8_path);
+  const char* open_mode = kOpenModes[mode & 7];
+  FILE* file = nullptr;
+  if (std::string_view(open_mode) == "rb") {
+    // The path may come from outside, and must not hang the thread on a pipe.
+    std::optional<platform::RegularFile> regular = platform::RegularFile::Open(wide_path);
+    file = regular ? regular->ReleaseToStream() : nullptr;
+  } else {
+    file = std::fopen(platform::ToNativePath(wide_path).c_str(), open_mode);
+  }
   if (!file) return nullptr;
   return new platform::DecoderStream{.read = &ReadFile,
                                      .write = &WriteFile,
@@ -84,7 +95,9 @@ void CTexture::Release() {
   handle_ = TextureHandle::kNone;
 }
 
-void CTexture::SetMode(const platform::TextureMode& mode) { platform::SetTextureMode(handle_, mode); }
+void CTexture::SetMode(const platform::TextureMode& mode) {
+  platform::SetTextureMode(handle_, mode);
+}
 
 void CTexture::SetColorKey(Argb key) {
   key_color_ = key;
@@ -114,7 +127,8 @@ TextureHandle CTexture::DecodeImageFile(const std::string& utf8_path) {
         platform::UnlockTextureBits(texture);
       }
       const bool alpha = HasTranslucentPixel(texture);
-      platform::SetTextureFilter(texture, {.kind = alpha ? FilterKind::kAlpha : FilterKind::kOpaque});
+      platform::SetTextureFilter(texture,
+                                 {.kind = alpha ? FilterKind::kAlpha : FilterKind::kOpaque});
       platform::SetTextureMode(texture, {});
       const Rect whole = Rect::At({}, {decoder.width(), decoder.height()});
       platform::SetTextureSlice(texture, {&whole, 1});

@@ -165,7 +165,8 @@ void WallpaperStoreModuleImpl::ShowChoosePic(const Json&) {
                   kNoticeIcon);
       return;
     }
-    if (!platform::FileExists(path) || !IsStillPicture(path)) {
+    // What is no regular file is never read, and counts as missing.
+    if (!platform::FileExists(path) || platform::IsSpecialFile(path) || !IsStillPicture(path)) {
       ShowMessage(WallpaperDialogs::kOkOnly, u"提示", u"所选图片格式不符, 请重新选择", kNoticeIcon);
       return;
     }

@@ -1,5 +1,6 @@
 #include "platform/window/file_dialog.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -14,6 +15,9 @@
 #include "tests/support/child_process.h"
 #include "tests/support/private_home.h"
 #include "tests/support/wait.h"
+
+// Last, for its macros clash with names above.
+#include <gdk/gdkx.h>
 
 namespace velmo::platform {
 namespace {
@@ -119,21 +123,88 @@ TEST(FileDialog, GivesTheFileThatTheUserChose) {
   EXPECT_TRUE(IsWindowEnabled(owner.handle()));
 }
 
-TEST(FileDialog, EndsEmptyWhenTheOwnerGoesOrTheLoopIsToQuit) {
-  for (const bool quit : {false, true}) {
-    SCOPED_TRACE(quit ? "quit" : "owner destroyed");
+// GLib's warnings and criticals, from every domain, while it lives. A dialog that is used after
+// it has been freed shows itself here first: the freed object no longer has a class.
+class GLibComplaints {
+ public:
+  GLibComplaints() : previous_(g_log_set_default_handler(&Note, this)) {}
+  ~GLibComplaints() { g_log_set_default_handler(previous_, nullptr); }
+
+  const std::vector<std::string>& heard() const { return heard_; }
+
+ private:
+  static void Note(const char* domain, GLogLevelFlags level, const char* text, void* data) {
+    if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+      static_cast<GLibComplaints*>(data)->heard_.push_back(std::string(domain ? domain : "") +
+                                                           ": " + text);
+    }
+  }
+
+  GLogFunc previous_;
+  std::vector<std::string> heard_;
+};
+
+// What the window manager sends when the user presses a window's close button.
+void AskToCloseAsTheWindowManagerDoes(GtkWidget* window) {
+  GdkWindow* native = gtk_widget_get_window(window);
+  Display* display = GDK_WINDOW_XDISPLAY(native);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = GDK_WINDOW_XID(native);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+bool AChooserIsLeft() {
+  GList* windows = gtk_window_list_toplevels();
+  bool found = false;
+  for (GList* each = windows; each; each = each->next) {
+    found = found || GTK_IS_FILE_CHOOSER_DIALOG(each->data);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+TEST(FileDialog, EndsEmptyAndCleanlyHoweverItIsClosed) {
+  struct Way {
+    const char* name;
+    std::function<void(GtkWidget* chooser, WindowHandle owner)> close;
+    int quits = 0;
+  };
+  const Way ways[] = {
+      {"Escape",
+       [](GtkWidget*, WindowHandle) {
+         test::RunTool({"xdotool", "key", "Escape"});
+       }},
+      {"the close button",
+       [](GtkWidget* chooser, WindowHandle) { AskToCloseAsTheWindowManagerDoes(chooser); }},
+      {"Cancel",
+       [](GtkWidget* chooser, WindowHandle) {
+         gtk_button_clicked(GTK_BUTTON(
+             gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL)));
+       }},
+      {"a quit message", [](GtkWidget*, WindowHandle) { PostQuitMessage(); }, 1},
+      {"the owner going", [](GtkWidget*, WindowHandle owner) { DestroyWindow(owner); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
     TestWindow owner({.rect = {100, 100, 500, 400}, .visible = true});
-    WhenChooserIsUp end([&](GtkWidget*) {
-      if (quit) {
-        PostQuitMessage();
-      } else {
-        DestroyWindow(owner.handle());
-      }
-    });
+    WhenChooserIsUp end([&](GtkWidget* chooser) { way.close(chooser, owner.handle()); });
     const int quits_before = test::GetQuitCount();
-    EXPECT_TRUE(ChooseFilesToOpen({.owner = owner.handle(), .title = u"Pictures"}).empty());
-    test::DispatchQueuedMessages();
-    EXPECT_EQ(test::GetQuitCount() - quits_before, quit ? 1 : 0);
+    {
+      const GLibComplaints complaints;
+      EXPECT_TRUE(ChooseFilesToOpen({.owner = owner.handle(), .title = u"Pictures"}).empty());
+      test::DispatchQueuedMessages();
+      EXPECT_THAT(complaints.heard(), testing::IsEmpty());
+    }
+    EXPECT_FALSE(end.had_to_wake_the_loop());
+    EXPECT_EQ(test::GetQuitCount() - quits_before, way.quits);
+    EXPECT_FALSE(AChooserIsLeft());
+    EXPECT_TRUE(!IsWindow(owner.handle()) || IsWindowEnabled(owner.handle()));
   }
 }
 

@@ -160,5 +160,24 @@ TEST_F(HttpLibraryTest, ACutOffDownloadLeavesTheOldFileAndNoTemporaryOne) {
             1);
 }
 
+TEST_F(HttpLibraryTest, EachKindOfTransferHasItsOwnSizeBound) {
+  // Over what a page body may be, within what a picture may.
+  const std::string body((16 << 20) + 1, 'x');
+  server_.Serve("/big.jpg", Response{.body = body, .type = "image/jpeg"});
+  const auto path = folder_ / "big.jpg";
+
+  ASSERT_TRUE(transfer_.Get(server_.GetWideUrl("/big.jpg"), nullptr, Record()));
+  ASSERT_TRUE(WaitForOutcome());
+  EXPECT_FALSE(outcome_->ok);
+  EXPECT_EQ(outcome_->body, "");
+
+  outcome_.reset();
+  ASSERT_TRUE(transfer_.Download(server_.GetWideUrl("/big.jpg"),
+                                 platform::Utf8ToWide(path.string()), Record()));
+  ASSERT_TRUE(WaitForOutcome());
+  EXPECT_TRUE(outcome_->ok);
+  EXPECT_EQ(std::filesystem::file_size(path), body.size());
+}
+
 }  // namespace
 }  // namespace velmo

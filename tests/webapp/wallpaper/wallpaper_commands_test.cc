@@ -1,4 +1,13 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/files.h"
 #include "platform/graphics/bitmap.h"
@@ -82,6 +91,86 @@ TEST_F(WallpaperPluginTest, RefusesChosenFilesThatAreTooLargeOrNoStillPictures) 
   Send(u"ShowChoosePic");
   EXPECT_THAT(dialogs->shown, SizeIs(2));
   EXPECT_THAT(velmo.fired, IsEmpty());
+}
+
+// Puts a pipe at standard input, holding a line and with its writing end open, as the shell's input
+// is while it waits for a command; and a named pipe that nobody writes to in the home. After some
+// seconds it frees whatever reads either, so that a reader stuck on them fails the test rather than
+// hanging it.
+class PipesNobodyWritesTo {
+ public:
+  static constexpr auto kRescue = std::chrono::seconds(5);
+  static constexpr char kLine[] = "exit\n";
+
+  PipesNobodyWritesTo() {
+    mkfifo(named_.c_str(), 0600);
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    kept_input_ = dup(STDIN_FILENO);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    writer_ = ends[1];
+    EXPECT_EQ(write(writer_, kLine, sizeof kLine - 1), ssize_t{sizeof kLine - 1});
+    rescuer_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (ended_.wait_for(lock, kRescue, [this] { return done_; })) return;
+      close(std::exchange(writer_, -1));
+      const int opened = open(named_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (opened >= 0) close(opened);
+    });
+  }
+
+  ~PipesNobodyWritesTo() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    rescuer_.join();
+    if (writer_ >= 0) close(writer_);
+    dup2(kept_input_, STDIN_FILENO);
+    close(kept_input_);
+  }
+
+  std::u16string named() const { return platform::FromNativePath(named_.native()); }
+
+  // What is still waiting at standard input.
+  std::string Unread() const {
+    fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+    char bytes[64];
+    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    return got > 0 ? std::string(bytes, got) : std::string();
+  }
+
+ private:
+  const std::filesystem::path named_ = GetHome() / "pipe.png";
+  int kept_input_ = -1;
+  int writer_ = -1;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread rescuer_;
+};
+
+TEST_F(WallpaperPluginTest, APathToAnythingButARegularFileIsRefusedAtOnce) {
+  PipesNobodyWritesTo pipes;
+  const auto link = GetHome() / "link.jpg";
+  std::filesystem::create_symlink(platform::ToNativePath(pipes.named()), link);
+  for (const std::u16string& path :
+       {pipes.named(), platform::FromNativePath(link.native()), std::u16string(u"/dev/stdin"),
+        platform::FromNativePath(GetHome().native())}) {
+    SCOPED_TRACE(platform::WideToUtf8(path));
+    const auto start = std::chrono::steady_clock::now();
+    Send(u"EditPic", R"({"url":[")" + platform::ToNativePath(path) + R"("],"beautifyType":2})");
+    dialogs->chosen = {path};
+    dialogs->shown.clear();
+    Send(u"ShowChoosePic");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_THAT(dialogs->shown, SizeIs(1));
+    EXPECT_EQ(dialogs->shown[0].text, u"所选图片格式不符, 请重新选择");
+  }
+  EXPECT_THAT(velmo.fired, IsEmpty());
+  EXPECT_EQ(pipes.Unread(), PipesNobodyWritesTo::kLine);
 }
 
 TEST_F(WallpaperPluginTest, ChoosingSurvivesTheWindowClosingUnderTheDialog) {

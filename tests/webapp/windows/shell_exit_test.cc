@@ -68,6 +68,22 @@ TEST_F(ShellExit, UnderTheWallpaperStoresMessageBox) {
   EXPECT_THAT(server_.GetRequests(kPicture), testing::IsEmpty()) << "the box was not answered";
 }
 
+TEST_F(ShellExit, UnderThePictureChooserAfterEscapeClosedTheFirst) {
+  // The page asks twice; the second chooser opens once the first has been closed.
+  StartWallpaperStore("ShowChoosePic", "{}');window.velmoCallPlugin('2', 'ShowChoosePic', '{}");
+  const std::string title = "^请选择要打开的图片$";
+  ASSERT_TRUE(WaitUntil([&] { return !FindWindow(title).empty(); }));
+  const std::string first = FindWindow(title);
+  test::RunTool({"xdotool", "windowactivate", "--sync", first, "key", "Escape"});
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string now = FindWindow(title);
+    return !now.empty() && now != first;
+  })) << "the first chooser did not close, or the second did not open";
+  EXPECT_EQ(shell_->GetErrors().find("CRITICAL"), std::string::npos) << shell_->GetErrors();
+  ExpectCleanExit();
+  EXPECT_EQ(shell_->GetErrors().find("CRITICAL"), std::string::npos) << shell_->GetErrors();
+}
+
 TEST_F(ShellExit, WhileTheFeedbackMenuIsOpen) {
   Start({}, "");
   ASSERT_TRUE(WaitToHear("200002001:ready"));
