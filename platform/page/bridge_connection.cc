@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 
@@ -99,6 +101,12 @@ bool BridgeConnection::ReadSome() {
     Close();
     return false;
   }
+}
+
+void BridgeConnection::NoteRefused(const char* what) {
+  if (std::exchange(refusal_logged_, true)) return;
+  LogPrint(LogLevel::kWarning, "Page", "Web process %d named %s that it may not reach; refused",
+           process_id_, what);
 }
 
 void BridgeConnection::Deliver(uint8_t type, uint64_t page, uint32_t document,

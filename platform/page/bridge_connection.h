@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/page/protocol/bridge_protocol.h"
+#include "platform/page/web_process_group.h"
 
 namespace velmo::platform {
 
@@ -39,6 +40,16 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   uint64_t serial() const { return serial_; }
   int process_id() const { return process_id_; }
   void set_process_id(int id) { process_id_ = id; }
+
+  // The group whose pages the process may reach, once it has shown its token; null before.
+  std::shared_ptr<WebProcessGroup> group() const { return group_.lock(); }
+  bool bound() const { return bound_; }
+  void Bind(std::weak_ptr<WebProcessGroup> group) {
+    group_ = std::move(group);
+    bound_ = true;
+  }
+  // Says once that the process named what it may not reach; the rest of that is refused quietly.
+  void NoteRefused(const char* what);
 
   // Whether a request of the page is being served, so that the page is blocked in a call.
   bool serving() const { return serving_ > 0; }
@@ -75,6 +86,9 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   Receiver receiver_;
   Closed closed_;
   int process_id_ = 0;
+  std::weak_ptr<WebProcessGroup> group_;
+  bool bound_ = false;
+  bool refusal_logged_ = false;
   std::string input_;
   std::string output_;
   guint read_source_ = 0;

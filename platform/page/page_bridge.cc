@@ -54,9 +54,10 @@ std::u16string GetOriginOf(std::u16string_view url) {
 
 }  // namespace
 
-PageBridge::PageBridge(uint64_t page, std::u16string window_function, Delegate& delegate)
+PageBridge::PageBridge(uint64_t page, std::weak_ptr<WebProcessGroup> group,
+                       std::u16string window_function, Delegate& delegate)
     : page_(page), window_function_(std::move(window_function)), delegate_(delegate) {
-  BridgeServer::Get().AddPage(page_, this);
+  BridgeServer::Get().AddPage(page_, this, std::move(group));
 }
 
 PageBridge::~PageBridge() {
