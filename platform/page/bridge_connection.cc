@@ -8,7 +8,6 @@
 
 #include <utility>
 
-#include "platform/base/clock.h"
 #include "platform/base/log.h"
 
 namespace velmo::platform {
@@ -127,6 +126,7 @@ std::optional<std::string> BridgeConnection::TakeFrames(uint32_t awaited) {
       Close();
     }
     if (taken != protocol::TakeResult::kFrame) return std::nullopt;
+    ++frames_taken_;
     if (frame.header.type == protocol::kReply) {
       if (awaited && frame.header.id == awaited) return std::move(frame.body);
       calls_.Keep(frame);
@@ -154,16 +154,11 @@ void BridgeConnection::Dispatch(protocol::Frame& frame) {
   Queue(header, reply ? *reply : std::string("[-2147467259,\"Not understood\"]"));
 }
 
-bool BridgeConnection::Expired(std::optional<std::chrono::milliseconds> used_before,
-                               Clock::duration waited) const {
-  if (!used_before) return waited >= kDeadline;
-  const auto used = GetProcessorTime(process_id_);
-  return !used || *used - *used_before >= kDeadline || waited >= kLongestWait;
-}
+bool BridgeConnection::answering() const { return answering_ && Clock::now() >= quiet_until_; }
 
 std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, uint32_t document,
                                                   std::string_view body) {
-  if (fd_ < 0 || !answering_ || calls_.depth() >= protocol::kMaxCallDepth) return std::nullopt;
+  if (fd_ < 0 || !answering() || calls_.depth() >= protocol::kMaxCallDepth) return std::nullopt;
   const auto keep_alive = shared_from_this();
   protocol::Header header{};
   header.type = type;
@@ -175,30 +170,7 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
   if (!Queue(header, body)) return std::nullopt;
 
   calls_.Begin(header.id);
-  // The page has the deadline's worth of processor time, so that a page in an endless loop is
-  // given up on soon, and one that merely waits for a busy machine is not. What the runtime spends
-  // on the page's requests meanwhile, a modal window perhaps, is not the page's.
-  const auto start = Clock::now();
-  const auto served_before = serving_time_;
-  // Most calls are answered at once, and do not look at the process at all.
-  std::optional<std::optional<std::chrono::milliseconds>> used_before;
-  std::optional<std::string> reply;
-  while (fd_ >= 0) {
-    reply = TakeFrames(header.id);
-    if (reply || fd_ < 0) break;
-    const auto waited = Clock::now() - start - (serving_time_ - served_before);
-    if (waited >= kLookInterval && !used_before) used_before = GetProcessorTime(process_id_);
-    if (used_before && Expired(*used_before, waited)) {
-      answering_ = false;
-      LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
-      break;
-    }
-    const auto left = kLookInterval;
-    pollfd wait{fd_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0};
-    if (poll(&wait, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
-    if (wait.revents & POLLOUT) WriteSome();
-    if (wait.revents & (POLLIN | POLLHUP | POLLERR)) ReadSome();
-  }
+  std::optional<std::string> reply = AwaitReply(header.id);
   calls_.End(header.id);
   // Frames that came with the reply wait for no further bytes to be read.
   if (fd_ >= 0 && !input_.empty()) {
@@ -207,6 +179,37 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
         [](gpointer data) { delete static_cast<std::weak_ptr<BridgeConnection>*>(data); });
   }
   return reply;
+}
+
+std::optional<std::string> BridgeConnection::AwaitReply(uint32_t request) {
+  // What the runtime spends on the page's requests meanwhile, a modal window perhaps, is not the
+  // page's.
+  const auto start = Clock::now();
+  const auto served_before = serving_time_;
+  auto served_at_look = serving_time_;
+  auto frames_at_look = frames_taken_;
+  // Most calls are answered at once, and do not look at the process at all.
+  std::optional<PageWatch> watch;
+  while (fd_ >= 0) {
+    if (auto reply = TakeFrames(request)) return reply;
+    if (fd_ < 0) break;
+    const auto waited = Clock::now() - start - (serving_time_ - served_before);
+    if (waited >= kLookInterval && !watch) watch.emplace(process_id_);
+    if (watch &&
+        watch->Expired(waited, serving_time_ - served_at_look, frames_taken_ - frames_at_look)) {
+      answering_ = false;
+      quiet_until_ = Clock::now() + kQuietPeriod;
+      LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
+      break;
+    }
+    served_at_look = serving_time_;
+    frames_at_look = frames_taken_;
+    pollfd wait{fd_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0};
+    if (poll(&wait, 1, static_cast<int>(kLookInterval.count()) + 1) <= 0) continue;
+    if (wait.revents & POLLOUT) WriteSome();
+    if (wait.revents & (POLLIN | POLLHUP | POLLERR)) ReadSome();
+  }
+  return std::nullopt;
 }
 
 gboolean BridgeConnection::TakeLeftovers(gpointer data) {

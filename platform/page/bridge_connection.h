@@ -9,22 +9,26 @@
 #include <string>
 #include <string_view>
 
+#include "platform/page/page_watch.h"
 #include "platform/page/protocol/bridge_protocol.h"
 #include "platform/page/web_process_group.h"
 
 namespace velmo::platform {
 
 // The runtime's end of one web process's socket. Deliveries are written in order without waiting;
-// a call waits for its reply up to a short deadline, and meanwhile serves what the page asks, since
-// the page may need the runtime to answer. A page that let a deadline
-// pass counts as not answering until it sends something again, so that further calls fail at once.
-// Private to the page layer.
+// a call waits for its reply up to a short deadline (PageWatch), and meanwhile serves what the page
+// asks, since the page may need the runtime to answer. A page that let a deadline pass is not
+// waited on again for a quiet period, whatever it sends meanwhile: its calls fail at once, so that
+// however a page arranges its getters, callbacks and calls it holds the runtime, and with it every
+// other window, for no more than one deadline in each period. Private to the page layer.
 class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
  public:
-  // How much processor time a page may spend on a call before the runtime stops waiting.
-  static constexpr std::chrono::milliseconds kDeadline{500};
-  // How long the runtime waits at most, for a page that gets no processor time to spend.
-  static constexpr std::chrono::milliseconds kLongestWait{5000};
+  // How much processor time, or sleep, a page may spend on a call before the runtime stops
+  // waiting; and how long the runtime waits at most, for a page that the machine starves.
+  static constexpr std::chrono::milliseconds kDeadline = PageWatch::kDeadline;
+  static constexpr std::chrono::milliseconds kLongestWait = PageWatch::kLongestWait;
+  // After a page let a call pass its deadline, the calls to it fail at once for this long.
+  static constexpr std::chrono::seconds kQuietPeriod{10};
 
   // Gets every frame but the replies. For a request it gives the reply's body.
   using Receiver =
@@ -54,8 +58,9 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   // Whether a request of the page is being served, so that the page is blocked in a call.
   bool serving() const { return serving_ > 0; }
   bool closed() const { return fd_ < 0; }
-  // False after a call that the page let wait past the deadline, until the page speaks again.
-  bool answering() const { return answering_; }
+  // False after a call that the page let wait past the deadline, until the page speaks again
+  // and the quiet period is over.
+  bool answering() const;
 
   void Deliver(uint8_t type, uint64_t page, uint32_t document, std::string_view body);
   // Nothing when the page did not answer in time or the connection went.
@@ -76,10 +81,8 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   // call has kept it.
   std::optional<std::string> TakeFrames(uint32_t awaited);
   void Dispatch(page_protocol::Frame& frame);
-  // Whether a call has waited long enough, given the processor time the page had used when the
-  // wait began, if that is known.
-  bool Expired(std::optional<std::chrono::milliseconds> used_before,
-               std::chrono::steady_clock::duration waited) const;
+  // Waits for the reply to the request; nothing when the page let the deadline pass.
+  std::optional<std::string> AwaitReply(uint32_t request);
 
   int fd_;
   const uint64_t serial_;
@@ -98,6 +101,8 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   std::chrono::steady_clock::duration serving_time_{};  // Spent on the page's requests.
   page_protocol::WaitingCalls calls_;
   bool answering_ = true;
+  std::chrono::steady_clock::time_point quiet_until_{};
+  uint64_t frames_taken_ = 0;
 };
 
 }  // namespace velmo::platform

@@ -41,15 +41,13 @@ std::optional<InvokeKind> ToInvokeKind(const wire::Json& value) {
   }
 }
 
-// scheme://host[:port] of a URL with an authority, and "null" for every other.
-std::u16string GetOriginOf(std::u16string_view url) {
-  const Owned<GUri, g_uri_unref> uri(
-      g_uri_parse(WideToUtf8(url).c_str(), G_URI_FLAGS_NONE, nullptr));
-  const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
-  if (!host || !*host) return u"null";
-  std::string origin = std::string(g_uri_get_scheme(uri.get())) + "://" + host;
-  if (g_uri_get_port(uri.get()) > 0) origin += ':' + std::to_string(g_uri_get_port(uri.get()));
-  return ToLowerCase(Utf8ToWide(origin));
+// An origin is "scheme://host[:port]" or "null"; anything else that a document tells is as good as
+// "null", which matches no other document.
+std::u16string ReadOrigin(const wire::Json& value) {
+  if (!value.IsString() || value.text.empty() || value.text.size() > protocol::kMaxUrlBytes) {
+    return u"null";
+  }
+  return value.text;
 }
 
 }  // namespace
@@ -212,7 +210,8 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
       }
       return std::nullopt;
     case protocol::kScriptError:
-      OnScriptError(frame);
+      // Only a document of the page files its errors.
+      if (FindDocument(connection, frame.header.document)) OnScriptError(frame);
       return std::nullopt;
     case protocol::kCloseRequested:
       if (const auto document = FindDocument(connection, frame.header.document);
@@ -221,7 +220,8 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
       }
       return std::nullopt;
     case protocol::kGeometryRequested:
-      if (const auto body = ParseBody(frame)) {
+      if (const auto body =
+              FindDocument(connection, frame.header.document) ? ParseBody(frame) : std::nullopt) {
         delegate_.OnPageGeometryRequested(static_cast<int>((*body)[0].AsInteger().value_or(0)),
                                           static_cast<int>((*body)[1].AsInteger().value_or(0)),
                                           static_cast<int>((*body)[2].AsInteger().value_or(0)));
@@ -236,7 +236,7 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
   }
 }
 
-// [top, child_of_top, top_frame_count]
+// [top, child_of_top, top_frame_count, origin]
 std::string PageBridge::OnDocumentCreated(BridgeConnection& connection,
                                           const protocol::Frame& frame) {
   std::string reply = "[0,[";
@@ -256,6 +256,7 @@ std::string PageBridge::OnDocumentCreated(BridgeConnection& connection,
   document->top = IsTrue((*body)[0]);
   document->child_of_top = IsTrue((*body)[1]);
   document->url = Utf8ToWide(frame.url);
+  document->origin = ReadOrigin((*body)[3]);
   document->serial = next_serial_++;
   // A new top document replaces every frame of the old one in its process.
   if (document->top) ForgetDocumentsOf(connection);
@@ -302,11 +303,13 @@ void PageBridge::OnScriptError(const protocol::Frame& frame) {
   delegate_.OnPageScriptError(error);
 }
 
+// From the page layer's record of the document: its URL as the engine last gave it with the
+// document's own message, and its origin as the engine gave it when the document was made.
 CallingDocument PageBridge::DescribeCaller(const BridgeDocument& document,
                                            const protocol::Frame& frame) const {
-  CallingDocument caller{.url = Utf8ToWide(frame.url), .top = document.top};
-  caller.origin = GetOriginOf(caller.url);
-  if (const auto top = FindTopDocument()) caller.top_origin = GetOriginOf(top->url);
+  CallingDocument caller{
+      .url = Utf8ToWide(frame.url), .origin = document.origin, .top = document.top};
+  if (const auto top = FindTopDocument()) caller.top_origin = top->origin;
   return caller;
 }
 

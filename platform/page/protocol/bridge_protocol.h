@@ -22,7 +22,7 @@ enum MessageType : uint8_t {
   // it tells when it has been parsed and loaded; script errors arrive as they happen. Only the
   // document's creation, kGetExternal and kInvoke want replies.
   kHello = 1,        // body: the token that the runtime gave the process; first, and once.
-  kDocumentCreated,  // body: [top, child_of_top, top_frame_count]; frame id in `extra`.
+  kDocumentCreated,  // body: [top, child_of_top, top_frame_count, origin]; frame id in `extra`.
                      // reply: [window_function or null]
   kDocumentState,    // body: [state, top, child_of_top, top_frame_count]
   kDocumentGone,
