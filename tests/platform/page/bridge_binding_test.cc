@@ -141,7 +141,7 @@ TEST_F(BridgeBindingTest, APeerThatIsNoneOfOurWebProcessesIsAnsweredNothing) {
     HandPeer peer(token);
     peer.AskForEveryPage();
     bool closed = false;
-    EXPECT_EQ(peer.Read(&closed), "") << (token ? *token : "without a hello");
+    EXPECT_EQ(peer.Read(&closed).size(), 0u) << (token ? *token : "without a hello");
     EXPECT_TRUE(closed) << "The runtime kept a stranger's connection";
   }
   ExpectNothingReached();
@@ -168,7 +168,7 @@ TEST_F(BridgeBindingTest, AProcessOfAnotherWindowReachesNoneOfThisWindowsPages) 
   // A token opens one connection only.
   HandPeer again(token);
   again.AskForEveryPage();
-  EXPECT_EQ(again.Read(&closed), "");
+  EXPECT_EQ(again.Read(&closed).size(), 0u);
   EXPECT_TRUE(closed);
 }
 
