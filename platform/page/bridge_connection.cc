@@ -20,8 +20,10 @@ constexpr size_t kMaxQueuedBytes = 64u << 20;
 
 using Clock = std::chrono::steady_clock;
 
-// How often a call looks at the page's process while it waits.
+// How often a call looks at the page's process while it waits: at least once a poll, and at most
+// a few times in one.
 constexpr std::chrono::milliseconds kLookInterval{50};
+constexpr int kLooksBetweenPolls = 5;
 
 }  // namespace
 
@@ -154,11 +156,11 @@ void BridgeConnection::Dispatch(protocol::Frame& frame) {
   Queue(header, reply ? *reply : std::string("[-2147467259,\"Not understood\"]"));
 }
 
-bool BridgeConnection::answering() const { return answering_ && Clock::now() >= quiet_until_; }
+bool BridgeConnection::waited_on() const { return answering_ && Clock::now() >= quiet_until_; }
 
 std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, uint32_t document,
                                                   std::string_view body) {
-  if (fd_ < 0 || !answering() || calls_.depth() >= protocol::kMaxCallDepth) return std::nullopt;
+  if (fd_ < 0 || !waited_on() || calls_.depth() >= protocol::kMaxCallDepth) return std::nullopt;
   const auto keep_alive = shared_from_this();
   protocol::Header header{};
   header.type = type;
@@ -188,22 +190,27 @@ std::optional<std::string> BridgeConnection::AwaitReply(uint32_t request) {
   const auto served_before = serving_time_;
   auto served_at_look = serving_time_;
   auto frames_at_look = frames_taken_;
+  auto last_look = start;
   // Most calls are answered at once, and do not look at the process at all.
   std::optional<PageWatch> watch;
   while (fd_ >= 0) {
     if (auto reply = TakeFrames(request)) return reply;
     if (fd_ < 0) break;
-    const auto waited = Clock::now() - start - (serving_time_ - served_before);
+    const auto now = Clock::now();
+    const auto waited = now - start - (serving_time_ - served_before);
     if (waited >= kLookInterval && !watch) watch.emplace(process_id_);
-    if (watch &&
-        watch->Expired(waited, serving_time_ - served_at_look, frames_taken_ - frames_at_look)) {
-      answering_ = false;
-      quiet_until_ = Clock::now() + kQuietPeriod;
-      LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
-      break;
+    // A page that keeps asking would otherwise be looked at after each of its requests.
+    if (watch && now - last_look >= kLookInterval / kLooksBetweenPolls) {
+      if (watch->Expired(waited, serving_time_ - served_at_look, frames_taken_ - frames_at_look)) {
+        answering_ = false;
+        quiet_until_ = Clock::now() + kQuietPeriod;
+        LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
+        break;
+      }
+      last_look = now;
+      served_at_look = serving_time_;
+      frames_at_look = frames_taken_;
     }
-    served_at_look = serving_time_;
-    frames_at_look = frames_taken_;
     pollfd wait{fd_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0};
     if (poll(&wait, 1, static_cast<int>(kLookInterval.count()) + 1) <= 0) continue;
     if (wait.revents & POLLOUT) WriteSome();

@@ -58,9 +58,10 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   // Whether a request of the page is being served, so that the page is blocked in a call.
   bool serving() const { return serving_ > 0; }
   bool closed() const { return fd_ < 0; }
-  // False after a call that the page let wait past the deadline, until the page speaks again
-  // and the quiet period is over.
-  bool answering() const;
+  // False after a call that the page let wait past the deadline, until the page speaks again.
+  bool answering() const { return answering_; }
+  // Whether a call would be waited on now: the page answers, and no quiet period is running.
+  bool waited_on() const;
 
   void Deliver(uint8_t type, uint64_t page, uint32_t document, std::string_view body);
   // Nothing when the page did not answer in time or the connection went.
