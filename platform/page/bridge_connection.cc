@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/base/log.h"
@@ -183,6 +184,19 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
   return reply;
 }
 
+Clock::duration BridgeConnection::RepayHolds() {
+  const auto now = Clock::now();
+  held_ -= std::min(held_, (now - held_repaid_) / kRepayShare);
+  held_repaid_ = now;
+  return kHoldBudget - std::min<Clock::duration>(held_, kHoldBudget);
+}
+
+void BridgeConnection::GiveUp() {
+  answering_ = false;
+  quiet_until_ = Clock::now() + kQuietPeriod;
+  LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
+}
+
 std::optional<std::string> BridgeConnection::AwaitReply(uint32_t request) {
   // What the runtime spends on the page's requests meanwhile, a modal window perhaps, is not the
   // page's.
@@ -191,20 +205,25 @@ std::optional<std::string> BridgeConnection::AwaitReply(uint32_t request) {
   auto served_at_look = serving_time_;
   auto frames_at_look = frames_taken_;
   auto last_look = start;
-  // Most calls are answered at once, and do not look at the process at all.
+  const auto budget = RepayHolds();
+  // Most calls are answered at once, and do not look at the process at all; until it is looked
+  // at, the page is taken to have spent all the time that passed.
   std::optional<PageWatch> watch;
+  Clock::duration unwatched{};
+  std::optional<std::string> reply;
   while (fd_ >= 0) {
-    if (auto reply = TakeFrames(request)) return reply;
-    if (fd_ < 0) break;
+    reply = TakeFrames(request);
+    if (reply || fd_ < 0) break;
     const auto now = Clock::now();
     const auto waited = now - start - (serving_time_ - served_before);
-    if (waited >= kLookInterval && !watch) watch.emplace(process_id_);
+    if (!watch) unwatched = waited;
+    if (!watch && (waited >= kLookInterval || waited >= budget)) {
+      watch.emplace(process_id_, budget - waited);
+    }
     // A page that keeps asking would otherwise be looked at after each of its requests.
     if (watch && now - last_look >= kLookInterval / kLooksBetweenPolls) {
       if (watch->Expired(waited, serving_time_ - served_at_look, frames_taken_ - frames_at_look)) {
-        answering_ = false;
-        quiet_until_ = Clock::now() + kQuietPeriod;
-        LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
+        GiveUp();
         break;
       }
       last_look = now;
@@ -216,7 +235,9 @@ std::optional<std::string> BridgeConnection::AwaitReply(uint32_t request) {
     if (wait.revents & POLLOUT) WriteSome();
     if (wait.revents & (POLLIN | POLLHUP | POLLERR)) ReadSome();
   }
-  return std::nullopt;
+  if (!watch && reply) unwatched = Clock::now() - start - (serving_time_ - served_before);
+  held_ += unwatched + (watch ? watch->spent() : Clock::duration::zero());
+  return reply;
 }
 
 gboolean BridgeConnection::TakeLeftovers(gpointer data) {

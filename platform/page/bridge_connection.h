@@ -29,6 +29,11 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   static constexpr std::chrono::milliseconds kLongestWait = PageWatch::kLongestWait;
   // After a page let a call pass its deadline, the calls to it fail at once for this long.
   static constexpr std::chrono::seconds kQuietPeriod{10};
+  // What the page's calls may hold the runtime for, added up, in a burst; the sum is paid back at a
+  // quarter of the time that passes, so that calls that each stay under the deadline cannot hold
+  // the runtime for good either.
+  static constexpr std::chrono::milliseconds kHoldBudget{1000};
+  static constexpr int kRepayShare = 4;
 
   // Gets every frame but the replies. For a request it gives the reply's body.
   using Receiver =
@@ -84,6 +89,9 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   void Dispatch(page_protocol::Frame& frame);
   // Waits for the reply to the request; nothing when the page let the deadline pass.
   std::optional<std::string> AwaitReply(uint32_t request);
+  // What is left of the hold budget now.
+  std::chrono::steady_clock::duration RepayHolds();
+  void GiveUp();
 
   int fd_;
   const uint64_t serial_;
@@ -103,6 +111,8 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   page_protocol::WaitingCalls calls_;
   bool answering_ = true;
   std::chrono::steady_clock::time_point quiet_until_{};
+  std::chrono::steady_clock::duration held_{};  // What the page's calls held the runtime for.
+  std::chrono::steady_clock::time_point held_repaid_{};
   uint64_t frames_taken_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/page/page_watch.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -32,7 +33,7 @@ bool PageWatch::Expired(Duration waited, Duration served, uint64_t frames) {
       process_ > 0 ? ReadTimes(path) : std::optional<ThreadTimes>();
   const std::optional<ThreadTimes> own = ReadTimes("/proc/thread-self/schedstat");
   // Without the threads' times, all there is to go by is the wall.
-  if (!times || !own) return waited >= kDeadline;
+  if (!times || !own) return waited >= std::min<Duration>(kDeadline, budget_);
   if (last_ && last_own_) {
     const Duration ran = times->running - last_->running;
     // While the runtime waited for a processor to answer the page, the page waited on it.
@@ -44,7 +45,8 @@ bool PageWatch::Expired(Duration waited, Duration served, uint64_t frames) {
   last_ = times;
   last_own_ = own;
   last_look_ = now;
-  return ran_ >= kDeadline || slept_ >= kLongestSleep || waited >= kLongestWait;
+  return ran_ >= kDeadline || slept_ >= kLongestSleep || spent() >= budget_ ||
+         waited >= kLongestWait;
 }
 
 }  // namespace velmo::platform

@@ -22,12 +22,15 @@ class PageWatch {
   // Whatever the page's threads do; reached only by a page that the machine starves.
   static constexpr std::chrono::milliseconds kLongestWait{5000};
 
-  explicit PageWatch(int process) : process_(process) {}
+  // `budget` bounds what the page may spend in all, when it is less than the deadlines.
+  PageWatch(int process, Duration budget) : process_(process), budget_(budget) {}
 
   // Looks at the page after `waited` of the call (the runtime's own work on the page's requests
   // left out). Since the last look, the runtime spent `served` on the page's requests, of which
   // it took `frames`: the page waited on the runtime meanwhile, which is not its sleep.
   bool Expired(Duration waited, Duration served, uint64_t frames);
+  // What the page has spent on the call so far, running or asleep.
+  Duration spent() const { return ran_ + slept_; }
 
  private:
   struct ThreadTimes {
@@ -37,6 +40,7 @@ class PageWatch {
   static std::optional<ThreadTimes> ReadTimes(const char* path);
 
   const int process_;
+  const Duration budget_;
   std::optional<ThreadTimes> last_;
   std::optional<ThreadTimes> last_own_;  // The runtime's thread, whose own waits are excused.
   std::chrono::steady_clock::time_point last_look_;

@@ -173,45 +173,55 @@ TEST_F(BridgeBindingTest, AProcessOfAnotherWindowReachesNoneOfThisWindowsPages) 
 }
 
 // A getter that waits for a slow server, read again and again, holds the runtime (and every other
-// window) only once, briefly; it is answered with a failure at once for a while after that.
+// window) only briefly, whether each wait outlasts the deadline or stays just under it; after that
+// the page is answered with a failure at once for a while.
 TEST_F(BridgeBindingTest, APageWhoseGettersWaitOnASlowServerHoldsTheRuntimeOnlyBriefly) {
-  constexpr auto kServerDelay = std::chrono::milliseconds(2000);
-  server.Handle("/slow", [&](const Request&) {
-    std::this_thread::sleep_for(kServerDelay);
-    return Response{.body = "late", .type = "text/plain"};
-  });
-  std::vector<Clock::duration> reads;
-  std::vector<HResult> outcomes;
-  t->AddMethod(u"inspect", [&](Arguments arguments, Variant*) {
-    Variant value;
+  for (const auto delay : {std::chrono::milliseconds(2000), std::chrono::milliseconds(300)}) {
+    SCOPED_TRACE(delay.count());
+    const std::string slow = "/slow-" + std::to_string(delay.count());
+    server.Handle(slow, [delay](const Request&) {
+      std::this_thread::sleep_for(delay);
+      return Response{.body = "late", .type = "text/plain"};
+    });
+    std::vector<Clock::duration> reads;
+    std::vector<HResult> outcomes;
+    t->AddMethod(u"inspect", [&](Arguments arguments, Variant*) {
+      Variant value;
+      const auto start = Clock::now();
+      outcomes.push_back(
+          GetDispatchProperty(std::get<RefPtr<Dispatch>>(arguments[0]).get(), u"slow", value));
+      reads.push_back(Clock::now() - start);
+      return kOk;
+    });
+    // A process of its own for each, since the first leaves its process unheard for a while.
+    view = MakeView();
+    Load(slow + ".html", Page(R"(
+      const o = {};
+      Object.defineProperty(o, 'slow', { enumerable: true, get() {
+        const request = new XMLHttpRequest();
+        request.open('GET', ')" +
+                              slow + R"(', false);
+        request.send();
+        return 1;
+      } });
+      setInterval(() => window.external.t.inspect(o), 20);
+    )"));
     const auto start = Clock::now();
-    outcomes.push_back(
-        GetDispatchProperty(std::get<RefPtr<Dispatch>>(arguments[0]).get(), u"slow", value));
-    reads.push_back(Clock::now() - start);
-    return kOk;
-  });
-  Load("/slow.html", Page(R"(
-    const o = {};
-    Object.defineProperty(o, 'slow', { enumerable: true, get() {
-      const request = new XMLHttpRequest();
-      request.open('GET', '/slow', false);
-      request.send();
-      return 1;
-    } });
-    setInterval(() => window.external.t.inspect(o), 20);
-  )"));
-  const auto start = Clock::now();
-  ASSERT_TRUE(WaitUntil([&] { return reads.size() >= 6; }, std::chrono::seconds(20)));
-  const auto elapsed = Clock::now() - start;
+    ASSERT_TRUE(WaitUntil([&] { return reads.size() >= 12; }, std::chrono::seconds(30)));
+    const auto elapsed = Clock::now() - start;
 
-  Clock::duration held{};
-  for (const auto& read : reads) held += read;
-  EXPECT_LT(held, 2 * BridgeConnection::kDeadline + std::chrono::milliseconds(500))
-      << "The runtime was held for "
-      << std::chrono::duration_cast<std::chrono::milliseconds>(held).count() << " ms of "
-      << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-  EXPECT_THAT(outcomes, testing::Each(kPageNotAnswering));
-  EXPECT_LT(elapsed, BridgeConnection::kQuietPeriod) << "The later reads were waited on";
+    Clock::duration held{};
+    for (const auto& read : reads) held += read;
+    // The budget, what is paid back of it while it is spent, and some room for a busy machine:
+    // each read alone would hold it for longer.
+    EXPECT_LT(held, 5 * BridgeConnection::kHoldBudget / 2)
+        << "The runtime was held for "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(held).count() << " ms of "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    EXPECT_EQ(outcomes.back(), kPageNotAnswering);
+    EXPECT_LT(elapsed, BridgeConnection::kQuietPeriod) << "The later reads were waited on";
+    view.reset();
+  }
 }
 
 }  // namespace
