@@ -1,10 +1,6 @@
 #include "platform/page/page_bridge.h"
 
-#include <gio/gio.h>
-
 #include <utility>
-
-#include "platform/base/glib_ptr.h"
 
 #include "platform/base/text.h"
 #include "platform/page/bridge_connection.h"
@@ -315,7 +311,10 @@ CallingDocument PageBridge::DescribeCaller(const BridgeDocument& document,
 
 std::string PageBridge::OnGetExternal(BridgeConnection& connection, const protocol::Frame& frame) {
   const auto document = FindDocument(connection, frame.header.document);
-  if (!document) return MakeErrorReply(kFail, "The document is gone");
+  if (!document) {
+    connection.NoteRefused("a document that it did not make");
+    return MakeErrorReply(kFail, "The document is gone");
+  }
   CallExternalAccessHook(DescribeCaller(*document, frame));
   if (!external_) return "[0,null]";
   std::string reply = "[0,";
@@ -346,6 +345,7 @@ std::string PageBridge::OnInvoke(BridgeConnection& connection, const protocol::F
   const RefPtr<Dispatch> object = values.FindRuntimeObject(call[0].AsInteger().value_or(0));
   const auto member = call[1].AsInteger();
   const auto kind = ToInvokeKind(call[2]);
+  if (!object) connection.NoteRefused("an object that its document was not given");
   if (!object || !member || !kind || *member < INT32_MIN || *member > INT32_MAX ||
       call[3].items.size() > kMaxArguments) {
     return MakeErrorReply(kInvalidArgument, "A call to no known member");
