@@ -71,7 +71,9 @@ class HandPeer {
       Send(MakeFrame(protocol::kDocumentCreated, page, 1,
                      R"([true,false,1,"http://app.localhost"])"));
       Send(MakeFrame(protocol::kGetExternal, page, 1, ""));
-      Send(MakeFrame(protocol::kInvoke, page, 1, "[1,4096,0,[\"forged\"],[]]"));
+      // The root's "t" is the second object that a document is handed, and "secret" its second
+      // member.
+      Send(MakeFrame(protocol::kInvoke, page, 1, "[2,4097,0,[],[]]"));
       Send(MakeFrame(protocol::kScriptError, page, 1, R"(["forged","http://x/",1,1])", 0));
       Send(MakeFrame(protocol::kCloseRequested, page, 1, "", 0));
     }
