@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/base/clock.h"
+#include <algorithm>
+#include <utility>
+
 #include "platform/base/log.h"
 
 namespace velmo::platform {
@@ -19,8 +21,10 @@ constexpr size_t kMaxQueuedBytes = 64u << 20;
 
 using Clock = std::chrono::steady_clock;
 
-// How often a call looks at the page's process while it waits.
+// How often a call looks at the page's process while it waits: at least once a poll, and at most
+// a few times in one.
 constexpr std::chrono::milliseconds kLookInterval{50};
+constexpr int kLooksBetweenPolls = 5;
 
 }  // namespace
 
@@ -101,6 +105,12 @@ bool BridgeConnection::ReadSome() {
   }
 }
 
+void BridgeConnection::NoteRefused(const char* what) {
+  if (std::exchange(refusal_logged_, true)) return;
+  LogPrint(LogLevel::kWarning, "Page", "Web process %d named %s that it may not reach; refused",
+           process_id_, what);
+}
+
 void BridgeConnection::Deliver(uint8_t type, uint64_t page, uint32_t document,
                                std::string_view body) {
   protocol::Header header{};
@@ -119,6 +129,7 @@ std::optional<std::string> BridgeConnection::TakeFrames(uint32_t awaited) {
       Close();
     }
     if (taken != protocol::TakeResult::kFrame) return std::nullopt;
+    ++frames_taken_;
     if (frame.header.type == protocol::kReply) {
       if (awaited && frame.header.id == awaited) return std::move(frame.body);
       calls_.Keep(frame);
@@ -146,16 +157,11 @@ void BridgeConnection::Dispatch(protocol::Frame& frame) {
   Queue(header, reply ? *reply : std::string("[-2147467259,\"Not understood\"]"));
 }
 
-bool BridgeConnection::Expired(std::optional<std::chrono::milliseconds> used_before,
-                               Clock::duration waited) const {
-  if (!used_before) return waited >= kDeadline;
-  const auto used = GetProcessorTime(process_id_);
-  return !used || *used - *used_before >= kDeadline || waited >= kLongestWait;
-}
+bool BridgeConnection::waited_on() const { return answering_ && Clock::now() >= quiet_until_; }
 
 std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, uint32_t document,
                                                   std::string_view body) {
-  if (fd_ < 0 || !answering_ || calls_.depth() >= protocol::kMaxCallDepth) return std::nullopt;
+  if (fd_ < 0 || !waited_on() || calls_.depth() >= protocol::kMaxCallDepth) return std::nullopt;
   const auto keep_alive = shared_from_this();
   protocol::Header header{};
   header.type = type;
@@ -167,30 +173,7 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
   if (!Queue(header, body)) return std::nullopt;
 
   calls_.Begin(header.id);
-  // The page has the deadline's worth of processor time, so that a page in an endless loop is
-  // given up on soon, and one that merely waits for a busy machine is not. What the runtime spends
-  // on the page's requests meanwhile, a modal window perhaps, is not the page's.
-  const auto start = Clock::now();
-  const auto served_before = serving_time_;
-  // Most calls are answered at once, and do not look at the process at all.
-  std::optional<std::optional<std::chrono::milliseconds>> used_before;
-  std::optional<std::string> reply;
-  while (fd_ >= 0) {
-    reply = TakeFrames(header.id);
-    if (reply || fd_ < 0) break;
-    const auto waited = Clock::now() - start - (serving_time_ - served_before);
-    if (waited >= kLookInterval && !used_before) used_before = GetProcessorTime(process_id_);
-    if (used_before && Expired(*used_before, waited)) {
-      answering_ = false;
-      LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
-      break;
-    }
-    const auto left = kLookInterval;
-    pollfd wait{fd_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0};
-    if (poll(&wait, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
-    if (wait.revents & POLLOUT) WriteSome();
-    if (wait.revents & (POLLIN | POLLHUP | POLLERR)) ReadSome();
-  }
+  std::optional<std::string> reply = AwaitReply(header.id);
   calls_.End(header.id);
   // Frames that came with the reply wait for no further bytes to be read.
   if (fd_ >= 0 && !input_.empty()) {
@@ -198,6 +181,62 @@ std::optional<std::string> BridgeConnection::Call(uint8_t type, uint64_t page, u
         G_PRIORITY_DEFAULT, TakeLeftovers, new std::weak_ptr(weak_from_this()),
         [](gpointer data) { delete static_cast<std::weak_ptr<BridgeConnection>*>(data); });
   }
+  return reply;
+}
+
+Clock::duration BridgeConnection::RepayHolds() {
+  const auto now = Clock::now();
+  held_ -= std::min(held_, (now - held_repaid_) / kRepayShare);
+  held_repaid_ = now;
+  return kHoldBudget - std::min<Clock::duration>(held_, kHoldBudget);
+}
+
+void BridgeConnection::GiveUp() {
+  answering_ = false;
+  quiet_until_ = Clock::now() + kQuietPeriod;
+  LogPrint(LogLevel::kWarning, "Page", "Web process %d did not answer in time", process_id_);
+}
+
+std::optional<std::string> BridgeConnection::AwaitReply(uint32_t request) {
+  // What the runtime spends on the page's requests meanwhile, a modal window perhaps, is not the
+  // page's.
+  const auto start = Clock::now();
+  const auto served_before = serving_time_;
+  auto served_at_look = serving_time_;
+  auto frames_at_look = frames_taken_;
+  auto last_look = start;
+  const auto budget = RepayHolds();
+  // Most calls are answered at once, and do not look at the process at all; until it is looked
+  // at, the page is taken to have spent all the time that passed.
+  std::optional<PageWatch> watch;
+  Clock::duration unwatched{};
+  std::optional<std::string> reply;
+  while (fd_ >= 0) {
+    reply = TakeFrames(request);
+    if (reply || fd_ < 0) break;
+    const auto now = Clock::now();
+    const auto waited = now - start - (serving_time_ - served_before);
+    if (!watch) unwatched = waited;
+    if (!watch && (waited >= kLookInterval || waited >= budget)) {
+      watch.emplace(process_id_, budget - waited);
+    }
+    // A page that keeps asking would otherwise be looked at after each of its requests.
+    if (watch && now - last_look >= kLookInterval / kLooksBetweenPolls) {
+      if (watch->Expired(waited, serving_time_ - served_at_look, frames_taken_ - frames_at_look)) {
+        GiveUp();
+        break;
+      }
+      last_look = now;
+      served_at_look = serving_time_;
+      frames_at_look = frames_taken_;
+    }
+    pollfd wait{fd_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0};
+    if (poll(&wait, 1, static_cast<int>(kLookInterval.count()) + 1) <= 0) continue;
+    if (wait.revents & POLLOUT) WriteSome();
+    if (wait.revents & (POLLIN | POLLHUP | POLLERR)) ReadSome();
+  }
+  if (!watch && reply) unwatched = Clock::now() - start - (serving_time_ - served_before);
+  held_ += unwatched + (watch ? watch->spent() : Clock::duration::zero());
   return reply;
 }
 

@@ -28,6 +28,8 @@ struct BridgeDocument {
   bool child_of_top = false;
   bool alive = true;
   std::u16string url;
+  // As the engine gave it when the document was made; "null" for an opaque one.
+  std::u16string origin = u"null";
 
   struct Held {
     RefPtr<Dispatch> object;

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <glib-unix.h>
 #include <glib/gstdio.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -33,6 +34,30 @@ std::optional<ucred> GetPeer(int fd) {
   socklen_t length = sizeof peer;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return std::nullopt;
   return peer;
+}
+
+// Enough that no process can guess another's.
+constexpr size_t kTokenBytes = 32;
+
+std::string MakeToken() {
+  unsigned char bytes[kTokenBytes];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t read = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (read > 0) {
+      got += static_cast<size_t>(read);
+    } else if (errno != EINTR) {
+      // Without randomness there is no token that a stranger could not guess.
+      std::abort();
+    }
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string token;
+  for (const unsigned char byte : bytes) {
+    token += kDigits[byte >> 4];
+    token += kDigits[byte & 0xF];
+  }
+  return token;
 }
 
 }  // namespace
@@ -97,21 +122,59 @@ void BridgeServer::Forget(BridgeConnection& connection) {
   std::erase_if(connections_, [&](const auto& held) { return held.get() == &connection; });
 }
 
-void BridgeServer::AddPage(uint64_t page, PageBridge* bridge) { pages_[page] = bridge; }
+std::string BridgeServer::AdmitProcess(const std::shared_ptr<WebProcessGroup>& group) {
+  // Tokens of processes that never connected, and of groups that are gone, open nothing.
+  std::erase_if(tokens_, [](const auto& entry) { return entry.second.expired(); });
+  std::string token = MakeToken();
+  tokens_[token] = group;
+  return token;
+}
+
+void BridgeServer::AddPage(uint64_t page, PageBridge* bridge,
+                           std::weak_ptr<WebProcessGroup> group) {
+  pages_[page] = {bridge, std::move(group)};
+}
 
 void BridgeServer::RemovePage(uint64_t page) { pages_.erase(page); }
 
+void BridgeServer::Bind(BridgeConnection& connection, const protocol::Frame& hello) {
+  const auto found = hello.header.type == protocol::kHello && !connection.bound()
+                         ? tokens_.find(hello.body)
+                         : tokens_.end();
+  if (found == tokens_.end() || found->second.expired()) {
+    // Nothing is answered to a stranger, not even that it was refused.
+    LogPrint(LogLevel::kWarning, "Page", "Process %d reached the page bridge without a token",
+             connection.process_id());
+    connection.Close();
+    return;
+  }
+  connection.Bind(found->second);
+  tokens_.erase(found);
+}
+
+PageBridge* BridgeServer::FindPage(BridgeConnection& connection, const protocol::Frame& frame) {
+  const auto found = pages_.find(frame.header.page);
+  if (found == pages_.end()) return nullptr;
+  const auto group = connection.group();
+  if (!group || found->second.group.lock() != group) {
+    connection.NoteRefused("a page of another window");
+    return nullptr;
+  }
+  return found->second.bridge;
+}
+
 std::optional<std::string> BridgeServer::Receive(BridgeConnection& connection,
                                                  protocol::Frame& frame) {
-  if (frame.header.type == protocol::kHello) return std::nullopt;
-  const auto found = pages_.find(frame.header.page);
-  if (found == pages_.end()) {
-    // A page of the layer's own plain windows, which has no external object.
-    if (frame.header.type == protocol::kGetExternal) return std::string("[0,null]");
-    if (frame.header.type == protocol::kDocumentCreated) return std::string("[0,[null]]");
+  if (!connection.bound() || frame.header.type == protocol::kHello) {
+    Bind(connection, frame);
     return std::nullopt;
   }
-  return found->second->Receive(connection, frame);
+  if (PageBridge* bridge = FindPage(connection, frame)) return bridge->Receive(connection, frame);
+  // A page of the layer's own plain windows, which has no external object; or one that the
+  // process may not reach, which is told no more than that.
+  if (frame.header.type == protocol::kGetExternal) return std::string("[0,null]");
+  if (frame.header.type == protocol::kDocumentCreated) return std::string("[0,[null]]");
+  return std::nullopt;
 }
 
 }  // namespace velmo::platform

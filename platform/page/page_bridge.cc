@@ -1,10 +1,6 @@
 #include "platform/page/page_bridge.h"
 
-#include <gio/gio.h>
-
 #include <utility>
-
-#include "platform/base/glib_ptr.h"
 
 #include "platform/base/text.h"
 #include "platform/page/bridge_connection.h"
@@ -41,22 +37,21 @@ std::optional<InvokeKind> ToInvokeKind(const wire::Json& value) {
   }
 }
 
-// scheme://host[:port] of a URL with an authority, and "null" for every other.
-std::u16string GetOriginOf(std::u16string_view url) {
-  const Owned<GUri, g_uri_unref> uri(
-      g_uri_parse(WideToUtf8(url).c_str(), G_URI_FLAGS_NONE, nullptr));
-  const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
-  if (!host || !*host) return u"null";
-  std::string origin = std::string(g_uri_get_scheme(uri.get())) + "://" + host;
-  if (g_uri_get_port(uri.get()) > 0) origin += ':' + std::to_string(g_uri_get_port(uri.get()));
-  return ToLowerCase(Utf8ToWide(origin));
+// An origin is "scheme://host[:port]" or "null"; anything else that a document tells is as good as
+// "null", which matches no other document.
+std::u16string ReadOrigin(const wire::Json& value) {
+  if (!value.IsString() || value.text.empty() || value.text.size() > protocol::kMaxUrlBytes) {
+    return u"null";
+  }
+  return value.text;
 }
 
 }  // namespace
 
-PageBridge::PageBridge(uint64_t page, std::u16string window_function, Delegate& delegate)
+PageBridge::PageBridge(uint64_t page, std::weak_ptr<WebProcessGroup> group,
+                       std::u16string window_function, Delegate& delegate)
     : page_(page), window_function_(std::move(window_function)), delegate_(delegate) {
-  BridgeServer::Get().AddPage(page_, this);
+  BridgeServer::Get().AddPage(page_, this, std::move(group));
 }
 
 PageBridge::~PageBridge() {
@@ -211,7 +206,8 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
       }
       return std::nullopt;
     case protocol::kScriptError:
-      OnScriptError(frame);
+      // Only a document of the page files its errors.
+      if (FindDocument(connection, frame.header.document)) OnScriptError(frame);
       return std::nullopt;
     case protocol::kCloseRequested:
       if (const auto document = FindDocument(connection, frame.header.document);
@@ -220,7 +216,8 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
       }
       return std::nullopt;
     case protocol::kGeometryRequested:
-      if (const auto body = ParseBody(frame)) {
+      if (const auto body =
+              FindDocument(connection, frame.header.document) ? ParseBody(frame) : std::nullopt) {
         delegate_.OnPageGeometryRequested(static_cast<int>((*body)[0].AsInteger().value_or(0)),
                                           static_cast<int>((*body)[1].AsInteger().value_or(0)),
                                           static_cast<int>((*body)[2].AsInteger().value_or(0)));
@@ -235,7 +232,7 @@ std::optional<std::string> PageBridge::Receive(BridgeConnection& connection,
   }
 }
 
-// [top, child_of_top, top_frame_count]
+// [top, child_of_top, top_frame_count, origin]
 std::string PageBridge::OnDocumentCreated(BridgeConnection& connection,
                                           const protocol::Frame& frame) {
   std::string reply = "[0,[";
@@ -255,6 +252,7 @@ std::string PageBridge::OnDocumentCreated(BridgeConnection& connection,
   document->top = IsTrue((*body)[0]);
   document->child_of_top = IsTrue((*body)[1]);
   document->url = Utf8ToWide(frame.url);
+  document->origin = ReadOrigin((*body)[3]);
   document->serial = next_serial_++;
   // A new top document replaces every frame of the old one in its process.
   if (document->top) ForgetDocumentsOf(connection);
@@ -301,17 +299,22 @@ void PageBridge::OnScriptError(const protocol::Frame& frame) {
   delegate_.OnPageScriptError(error);
 }
 
+// From the page layer's record of the document: its URL as the engine last gave it with the
+// document's own message, and its origin as the engine gave it when the document was made.
 CallingDocument PageBridge::DescribeCaller(const BridgeDocument& document,
                                            const protocol::Frame& frame) const {
-  CallingDocument caller{.url = Utf8ToWide(frame.url), .top = document.top};
-  caller.origin = GetOriginOf(caller.url);
-  if (const auto top = FindTopDocument()) caller.top_origin = GetOriginOf(top->url);
+  CallingDocument caller{
+      .url = Utf8ToWide(frame.url), .origin = document.origin, .top = document.top};
+  if (const auto top = FindTopDocument()) caller.top_origin = top->origin;
   return caller;
 }
 
 std::string PageBridge::OnGetExternal(BridgeConnection& connection, const protocol::Frame& frame) {
   const auto document = FindDocument(connection, frame.header.document);
-  if (!document) return MakeErrorReply(kFail, "The document is gone");
+  if (!document) {
+    connection.NoteRefused("a document that it did not make");
+    return MakeErrorReply(kFail, "The document is gone");
+  }
   CallExternalAccessHook(DescribeCaller(*document, frame));
   if (!external_) return "[0,null]";
   std::string reply = "[0,";
@@ -342,6 +345,7 @@ std::string PageBridge::OnInvoke(BridgeConnection& connection, const protocol::F
   const RefPtr<Dispatch> object = values.FindRuntimeObject(call[0].AsInteger().value_or(0));
   const auto member = call[1].AsInteger();
   const auto kind = ToInvokeKind(call[2]);
+  if (!object) connection.NoteRefused("an object that its document was not given");
   if (!object || !member || !kind || *member < INT32_MIN || *member > INT32_MAX ||
       call[3].items.size() > kMaxArguments) {
     return MakeErrorReply(kInvalidArgument, "A call to no known member");

@@ -13,6 +13,7 @@
 #include "platform/page/calling_document.h"
 #include "platform/page/page_events.h"
 #include "platform/page/protocol/bridge_protocol.h"
+#include "platform/page/web_process_group.h"
 
 namespace velmo::platform {
 
@@ -43,7 +44,9 @@ class PageBridge {
 
   // Every frame has the external object's member `window_function`, when one is named, as a
   // function of its window.
-  PageBridge(uint64_t page, std::u16string window_function, Delegate& delegate);
+  // The page is reached only through connections of its group's processes.
+  PageBridge(uint64_t page, std::weak_ptr<WebProcessGroup> group, std::u16string window_function,
+             Delegate& delegate);
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
   // Waits, within the deadline, until what was delivered has run.

@@ -156,10 +156,18 @@ bool PageViewImpl::Start(const PageViewOptions& options) {
 
   content_ = webkit_user_content_manager_new();
   WebKitWebView* related = nullptr;
-  if (options.related && options.related->impl_) related = options.related->impl_->view();
+  if (options.related && options.related->impl_) {
+    related = options.related->impl_->view();
+    group_ = options.related->impl_->group_;
+  }
   // A view with a process of its own takes over one that was started early, if any.
-  const GObjectPtr<WebKitWebView> spare = related ? nullptr : TakeSpareView();
-  if (spare) related = spare.get();
+  const SpareView spare = related ? SpareView() : TakeSpareView();
+  if (spare.view) {
+    related = spare.view.get();
+    group_ = spare.group;
+  }
+  if (!group_) group_ = std::make_shared<WebProcessGroup>();
+  const WebProcessLaunch launch(group_);
   view_ =
       WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
                                              "user-content-manager", content_, nullptr)
@@ -191,7 +199,7 @@ bool PageViewImpl::Start(const PageViewOptions& options) {
   if (!options.window_function.empty()) AddWindowFunction(options.window_function);
 
   PageBridge::Delegate& delegate = *this;
-  bridge_ = std::make_unique<PageBridge>(webkit_web_view_get_page_id(view_),
+  bridge_ = std::make_unique<PageBridge>(webkit_web_view_get_page_id(view_), group_,
                                          std::u16string(options.window_function), delegate);
   HostWidget(handle(), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, kBlank.data());
@@ -316,6 +324,7 @@ bool PageViewImpl::Navigate(std::u16string_view url) {
       soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
   }
+  const WebProcessLaunch launch(group_);
   webkit_web_view_load_request(view_, request.get());
   return true;
 }
@@ -327,6 +336,7 @@ bool PageViewImpl::Reload() {
   if (url.empty()) return last_url_.empty() || Navigate(last_url_);
   // A plain reload cannot carry headers of its own.
   if (!headers_.empty()) return Navigate(url);
+  const WebProcessLaunch launch(group_);
   webkit_web_view_reload_bypass_cache(view_);
   return true;
 }

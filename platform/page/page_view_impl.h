@@ -12,6 +12,7 @@
 
 #include "platform/page/page_bridge.h"
 #include "platform/page/page_view.h"
+#include "platform/page/web_process_group.h"
 #include "platform/window/window.h"
 
 namespace velmo::platform {
@@ -126,6 +127,8 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   WebKitWebView* view_ = nullptr;  // One reference of ours.
   WebKitUserContentManager* content_ = nullptr;
   std::unique_ptr<PageBridge> bridge_;
+  // Shared with the related views, whose process this view's pages share.
+  std::shared_ptr<WebProcessGroup> group_;
   PageEvents* events_ = nullptr;
   std::vector<std::pair<std::string, std::string>> headers_;
   std::u16string status_text_;

@@ -19,8 +19,9 @@ namespace {
 bool third_party_cookies_accepted = false;
 // Made with the first view and kept to the end of the process.
 WebKitWebContext* web_context = nullptr;
-// The view whose process StartWebProcessEarly started, until a view takes it.
+// The view whose process StartWebProcessEarly started, until a view takes it, and its group.
 WebKitWebView* spare_view = nullptr;
+std::shared_ptr<WebProcessGroup> spare_group;
 
 ExternalAccessHook& GetHook() {
   static ExternalAccessHook hook;
@@ -42,11 +43,16 @@ std::string MakeFolder(const char* base, const char* name) {
   return path.get();
 }
 
+// Emitted for each web process as it is started, from inside the call that needs it, so the
+// process is given the token that ties it to the group of that call's view.
 void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
-  const BridgeServer& server = BridgeServer::Get();
+  BridgeServer& server = BridgeServer::Get();
+  const std::shared_ptr<WebProcessGroup> group = WebProcessLaunch::Current();
+  if (!group) LogPrint(LogLevel::kWarning, "Page", "A web process started for no view");
+  const std::string token = server.AdmitProcess(group);
   webkit_web_context_set_web_extensions_directory(context, GetExtensionFolder().c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new_string(server.socket_path().c_str()));
+      context, g_variant_new("(ss)", server.socket_path().c_str(), token.c_str()));
 }
 
 WebKitWebContext* MakeWebContext() {
@@ -95,6 +101,8 @@ WebKitWebContext* GetWebContext() {
 
 void StartWebProcessEarly() {
   if (spare_view) return;
+  spare_group = std::make_shared<WebProcessGroup>();
+  const WebProcessLaunch launch(spare_group);
   spare_view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", GetWebContext(), nullptr));
   g_object_ref_sink(spare_view);
@@ -102,8 +110,8 @@ void StartWebProcessEarly() {
   webkit_web_view_load_uri(spare_view, "about:blank");
 }
 
-GObjectPtr<WebKitWebView> TakeSpareView() {
-  return GObjectPtr<WebKitWebView>(std::exchange(spare_view, nullptr));
+SpareView TakeSpareView() {
+  return {GObjectPtr<WebKitWebView>(std::exchange(spare_view, nullptr)), std::move(spare_group)};
 }
 
 // Without pages yet there is no context to tell: it takes the policy when it is made.

@@ -129,7 +129,12 @@ TEST_F(WebKitEngineTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
 // What the external-access function was told last.
 std::u16string last_caller;
 
-void NoteCaller(const platform::CallingDocument& caller) { last_caller = caller.url; }
+std::u16string last_origin;
+
+void NoteCaller(const platform::CallingDocument& caller) {
+  last_caller = caller.url;
+  last_origin = caller.origin;
+}
 
 TEST_F(WebKitEngineTest, EachCallIsMadeOnBehalfOfItsOwnDocumentEvenThroughAKeptReference) {
   platform::ConnectExternalAccess();
@@ -137,6 +142,18 @@ TEST_F(WebKitEngineTest, EachCallIsMadeOnBehalfOfItsOwnDocumentEvenThroughAKeptR
       platform::ReplaceExternalAccessFunction(&NoteCaller);
   CheckEachCallIsMadeForItsOwnDocument([] { return last_caller; });
   platform::ReplaceExternalAccessFunction(saved);
+}
+
+TEST_F(WebKitEngineTest, EachCallerHasTheOriginTheEngineGivesItsDocument) {
+  platform::ConnectExternalAccess();
+  const platform::ExternalAccessFunction saved =
+      platform::ReplaceExternalAccessFunction(&NoteCaller);
+  CheckEachCallerHasItsDocumentsOrigin([] { return last_origin; });
+  platform::ReplaceExternalAccessFunction(saved);
+}
+
+TEST_F(WebKitEngineTest, ThePageCannotChangeItsScriptObjects) {
+  CheckThePageCannotChangeItsScriptObjects();
 }
 
 TEST_F(WebKitEngineTest, AsksForNoScrollBarsFromTheNextDocumentOn) {

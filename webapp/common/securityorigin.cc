@@ -46,6 +46,11 @@ bool UrlOrigin::Parse(std::u16string_view url) {
   return true;
 }
 
+void UrlOrigin::ParseDocument(std::u16string_view url, std::u16string_view origin) {
+  Parse(url);
+  origin_ = origin;
+}
+
 const std::u16string& UrlOrigin::GetOrigin() const {
   assert(initialized_ && "The origin of a URL that was never parsed");
   return origin_;

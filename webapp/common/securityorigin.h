@@ -14,6 +14,9 @@ class UrlOrigin {
 
   // Replaces both the URL and the origin.
   bool Parse(std::u16string_view url);
+  // A document's URL with the origin that the browser engine gives the document, which its URL's
+  // text may not show (userinfo, about:blank, an opaque document's "null").
+  void ParseDocument(std::u16string_view url, std::u16string_view origin);
 
   // Only meaningful once a URL has been parsed.
   const std::u16string& GetOrigin() const;
@@ -22,6 +25,10 @@ class UrlOrigin {
 
   // Exact and case-sensitive, so a default port written out makes another origin.
   bool IsSameOrigin(const UrlOrigin& other) const { return origin_ == other.origin_; }
+  // A document whose origin is no site's ("null"): it is the same origin as no other document.
+  bool IsOpaque() const { return initialized_ && origin_ == kOpaqueOrigin; }
+  static constexpr std::u16string_view kOpaqueOrigin = u"null";
+
   // The VM host's pages get the platform's own treatment.
   bool IsVmOrigin() const;
 

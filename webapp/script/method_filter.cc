@@ -22,9 +22,13 @@ RunInfo* GetRunInfo(const DispatchBase& object) {
 
 MethodFilter::MethodFilter() : free_methods_(std::begin(kFreeMethods), std::end(kFreeMethods)) {}
 
-void MethodFilter::SetPageUrl(std::u16string_view url) {
-  page_url_.Parse(url);
-  filtering_ = !IsVmHost(url);
+void MethodFilter::SetPageUrl(std::u16string_view url, std::u16string_view origin) {
+  if (origin.empty()) {
+    page_url_.Parse(url);
+  } else {
+    page_url_.ParseDocument(url, origin);
+  }
+  filtering_ = !page_url_.IsVmOrigin();
 }
 
 bool MethodFilter::IsVmHost(std::u16string_view url) const { return UrlOrigin(url).IsVmOrigin(); }

@@ -19,8 +19,9 @@ class DispatchBase;
 // external object last, in any window: that is the calling page.
 class MethodFilter : public Singlton<MethodFilter> {
  public:
-  // Every time a document asks for its external object.
-  void SetPageUrl(std::u16string_view url);
+  // Every time a document asks for its external object. The origin, when given, is the one the
+  // browser engine gives the document; else it is cut from the URL.
+  void SetPageUrl(std::u16string_view url, std::u16string_view origin = {});
   UrlOrigin GetPageUrl() const { return page_url_; }
 
   bool IsVmHost(std::u16string_view url) const;

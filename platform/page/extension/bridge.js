@@ -20,6 +20,7 @@
   const WeakMapType = WeakMap;
   const WeakRefType = WeakRef;
   const Registry = FinalizationRegistry;
+  const ProxyType = Proxy;
   const mapGet = uncurry(Map.prototype.get);
   const mapSet = uncurry(Map.prototype.set);
   const mapDelete = uncurry(Map.prototype.delete);
@@ -54,6 +55,10 @@
   const titleOf = uncurry(getOwnPropertyDescriptor(Document.prototype, 'title').get);
   const String_ = String;
   const Number_ = Number;
+  // The document's origin as the engine has it, taken before any script of the page runs: a
+  // document's origin does not change, and its URL's text may hide another (userinfo, about:blank,
+  // data: and sandboxed documents).
+  const documentOrigin = typeof global.origin === 'string' ? global.origin : 'null';
 
   const kFail = -2147467259;           // 0x80004005
   const kMemberNotFound = -2147352573; // 0x80020003
@@ -160,26 +165,42 @@
     return function () { return invoke(object, member, kinds.method, arguments); };
   }
 
+  // The runtime's objects are read-only to the page: every change is refused with the error that
+  // the runtime gives for a property put, in sloppy code as in strict, and nothing changes. The
+  // members live on the proxy's target, which only this script reaches.
+  function refuseChange() { throw makeError(kFail, 'The runtime\'s objects cannot be changed'); }
+  const readOnly = {
+    set: refuseChange,
+    defineProperty: refuseChange,
+    deleteProperty: refuseChange,
+    setPrototypeOf: refuseChange,
+    preventExtensions: refuseChange,
+  };
+  const targets = new WeakMapType();
+
   // ["o", id, grants, is_array, [[name, member, is_method, value]...]]
   function decodeRuntimeObject(description, depth) {
     const id = description[1];
     const held = mapGet(runtimeObjects, id);
     let object = held === undefined ? undefined : derefWeak(held);
     if (object === undefined) {
-      object = description[3] ? [] : {};
+      const target = description[3] ? [] : {};
+      object = new ProxyType(target, readOnly);
+      weakSet(targets, object, target);
       weakSet(runtimeIds, object, id);
       mapSet(runtimeObjects, id, new WeakRefType(object));
       register(collected, object, id);
     }
     mapSet(runtimeGrants, id, description[2]);
+    const target = weakGet(targets, object);
     const members = description[4];
     for (let i = 0; i < members.length; i++) {
       const member = members[i];
       const name = member[0];
       if (description[3] && name === 'length') continue;
       const value = member[2] ? makeMethod(id, member[1]) : decode(member[3], depth + 1);
-      defineProperty(object, name,
-          { value: value, writable: true, enumerable: !member[2], configurable: true });
+      defineProperty(target, name,
+          { value: value, writable: false, enumerable: !member[2], configurable: true });
     }
     return object;
   }
@@ -219,7 +240,8 @@
     }
     return external;
   }
-  defineProperty(global, 'external', { get: getExternal, enumerable: true, configurable: false });
+  defineProperty(global, 'external',
+      { get: getExternal, set: refuseChange, enumerable: true, configurable: false });
 
   function describeText(value) {
     try {
@@ -333,7 +355,8 @@
 
   // The document's creation is answered with the name of a member of the external object that
   // the window has as a function of its own, or null.
-  const created = send(kinds.documentCreated, '[' + topFacts() + ']');
+  const created =
+      send(kinds.documentCreated, '[' + topFacts() + ',' + stringify(documentOrigin) + ']');
   const answer = created === null ? null : parse(created);
   const windowFunction = answer !== null && answer[0] === 0 ? answer[1][0] : null;
   if (typeof windowFunction === 'string' && windowFunction !== '') {

@@ -384,7 +384,8 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   }
 }
 
-bool Connect(const char* path) {
+// The token is the process's proof that the runtime started it: the runtime answers nothing else.
+bool Connect(const char* path, const char* token) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   sockaddr_un address{};
@@ -397,7 +398,7 @@ bool Connect(const char* path) {
   }
   connection.fd = fd;
   g_unix_fd_add(fd, G_IO_IN, OnReadable, nullptr);
-  return SendFrame(protocol::kHello, 0, 0, 0, 0, {}, std::to_string(getpid()));
+  return SendFrame(protocol::kHello, 0, 0, 0, 0, {}, token);
 }
 
 }  // namespace
@@ -406,11 +407,13 @@ bool Connect(const char* path) {
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension*, const GVariant* data) {
   using namespace velmo::page_extension;
-  const char* path =
-      data && g_variant_is_of_type(const_cast<GVariant*>(data), G_VARIANT_TYPE_STRING)
-          ? g_variant_get_string(const_cast<GVariant*>(data), nullptr)
-          : nullptr;
-  if (!path || !Connect(path)) {
+  const char* path = nullptr;
+  const char* token = nullptr;
+  auto* given = const_cast<GVariant*>(data);
+  if (given && g_variant_is_of_type(given, G_VARIANT_TYPE("(ss)"))) {
+    g_variant_get(given, "(&s&s)", &path, &token);
+  }
+  if (!path || !token || !Connect(path, token)) {
     g_warning("The page bridge could not reach the runtime");
     return;
   }

@@ -21,8 +21,8 @@ enum MessageType : uint8_t {
   // From the page. A document tells of itself as soon as it exists, and hears what it is to have;
   // it tells when it has been parsed and loaded; script errors arrive as they happen. Only the
   // document's creation, kGetExternal and kInvoke want replies.
-  kHello = 1,        // body: the process's own id, in decimal, for the log.
-  kDocumentCreated,  // body: [top, child_of_top, top_frame_count]; frame id in `extra`.
+  kHello = 1,        // body: the token that the runtime gave the process; first, and once.
+  kDocumentCreated,  // body: [top, child_of_top, top_frame_count, origin]; frame id in `extra`.
                      // reply: [window_function or null]
   kDocumentState,    // body: [state, top, child_of_top, top_frame_count]
   kDocumentGone,

@@ -3,10 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -267,6 +268,88 @@ void BrowserPageFixture::CheckAFramesNavigationErrorsAreOnlyLogged() {
   EXPECT_EQ(server_.GetRequests("/download").size(), 1u);
   EXPECT_EQ(CountFilesNamed(getenv("HOME"), "f.html"), 0u) << "a frame saves nothing either";
   EXPECT_TRUE(receiver_.errors.empty());
+}
+
+void BrowserPageFixture::CheckEachCallerHasItsDocumentsOrigin(
+    const std::function<std::u16string()>& origin) {
+  std::map<std::u16string, std::u16string> origins;
+  const RefPtr<Dispatch> external(
+      new ProbeObject([&](std::u16string tag) { origins[std::move(tag)] = origin(); }));
+  ASSERT_TRUE(page_browser_->SetExternal(external.get()));
+  server_.Serve("/o", Response{.body = "<script>window.external.probe(location.search.slice(1));"
+                                       "</script>"});
+  const std::string port = server_.GetUrl("", "x").substr(std::string("http://x:").size());
+  const std::string app = "app.localhost:" + port;
+  const std::string other = "other.localhost:" + port;
+  server_.Serve("/top",
+                Response{.body = "<script>window.external.probe('top');</script>"
+                                 "<iframe src='http://" +
+                                 app + "@" + other +
+                                 "/o?app-as-user'></iframe>"
+                                 "<iframe src='http://u:p@" +
+                                 other +
+                                 "/o?password'></iframe>"
+                                 "<iframe src='http://OTHER.localhost:" +
+                                 port +
+                                 "/o?upper'></iframe>"
+                                 "<iframe src='/o?sandboxed' sandbox='allow-scripts'></iframe>"
+                                 "<iframe src='data:text/html,<script>window.external.probe(`data`)"
+                                 "</script>'></iframe>"
+                                 "<script>const blank = document.createElement('iframe');"
+                                 "document.body.appendChild(blank);"
+                                 "blank.contentWindow.external.probe('blank');</script>"});
+  ASSERT_TRUE(Load("/top", "app.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return origins.size() == 7; })) << origins.size();
+  const std::u16string app_origin = platform::Utf8ToWide("http://" + app);
+  const std::u16string other_origin = platform::Utf8ToWide("http://" + other);
+  const std::map<std::u16string, std::u16string> expected = {
+      {u"top", app_origin},        {u"blank", app_origin},   {u"app-as-user", other_origin},
+      {u"password", other_origin}, {u"upper", other_origin}, {u"sandboxed", u"null"},
+      {u"data", u"null"}};
+  EXPECT_EQ(origins, expected);
+}
+
+void BrowserPageFixture::CheckThePageCannotChangeItsScriptObjects() {
+  std::vector<std::u16string> results;
+  const RefPtr<Dispatch> external(
+      new ProbeObject([&](std::u16string result) { results.push_back(std::move(result)); }));
+  ASSERT_TRUE(page_browser_->SetExternal(external.get()));
+  // Each attempt is reported as "refused" (the put's error), "other" (another error) or "taken".
+  const std::string attempts = R"(<script>
+    const outcomes = [];
+    const e = window.external;
+    const probe = e.probe;
+    const attempts = [
+      () => { e.probe = 5; },
+      () => { 'use strict'; e.probe = 5; },
+      () => { delete e.probe; },
+      () => { Object.defineProperty(e, 'probe', { value: 1 }); },
+      () => { e.added = 1; },
+      () => { Object.setPrototypeOf(e, null); },
+      () => { window.external = 7; },
+      () => { 'use strict'; window.external = 7; },
+    ];
+    for (const attempt of attempts) {
+      try {
+        attempt();
+        outcomes.push('taken');
+      } catch (error) {
+        outcomes.push(error.number === -2147467259 ? 'refused' : 'other ' + error);
+      }
+    }
+    const kept = window.external === e && e.probe === probe && !('added' in e);
+    probe(location.pathname + ' ' + outcomes.join(',') + (kept ? ' kept' : ' changed'));
+  </script>)";
+  server_.Serve("/frame", Response{.body = attempts});
+  server_.Serve("/top",
+                Response{.body = attempts + "<iframe src='" +
+                                 server_.GetUrl("/frame", "other.localhost") + "'></iframe>"});
+  ASSERT_TRUE(Load("/top", "app.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return results.size() == 2; })) << results.size();
+  std::ranges::sort(results);
+  const std::u16string refused = u"refused,refused,refused,refused,refused,refused,refused,refused";
+  EXPECT_EQ(results, (std::vector<std::u16string>{u"/frame " + refused + u" kept",
+                                                  u"/top " + refused + u" kept"}));
 }
 
 }  // namespace velmo::test

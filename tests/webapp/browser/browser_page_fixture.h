@@ -40,6 +40,11 @@ class BrowserPageFixture : public testing::Test {
   // Calls from a frame, from the top document and from the frame's kept reference to
   // window.external; `caller` tells for which document the runtime takes a call to be made.
   void CheckEachCallIsMadeForItsOwnDocument(const std::function<std::u16string()>& caller);
+  // Each calling document has the origin that the engine gives it, whatever its URL's text;
+  // `origin` tells which origin the runtime takes a call to come from.
+  void CheckEachCallerHasItsDocumentsOrigin(const std::function<std::u16string()>& origin);
+  // No put, definition or deletion changes the objects, in sloppy or strict code, in any frame.
+  void CheckThePageCannotChangeItsScriptObjects();
 
   TestServer server_;
   TopWindow window_;

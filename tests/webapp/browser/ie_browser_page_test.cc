@@ -166,6 +166,15 @@ TEST_F(IEBrowserPageTest, EachCallTellsTheCallGateItsOwnDocumentEvenThroughAKept
       [] { return MethodFilter::Instance().GetPageUrl().GetUrl(); });
 }
 
+TEST_F(IEBrowserPageTest, TellsTheCallGateTheOriginTheEngineGivesEachDocument) {
+  CheckEachCallerHasItsDocumentsOrigin(
+      [] { return MethodFilter::Instance().GetPageUrl().GetOrigin(); });
+}
+
+TEST_F(IEBrowserPageTest, ThePageCannotChangeItsScriptObjects) {
+  CheckThePageCannotChangeItsScriptObjects();
+}
+
 TEST_F(IEBrowserPageTest, OffersTheWindowEveryNewWindowThatThePageAsksFor) {
   server_.Serve("/opener", Response{.body = "<script>window.open('/popup?x=1');</script>"});
   ASSERT_TRUE(Load("/opener"));

@@ -113,6 +113,24 @@ TEST_F(Messages, GoToEveryOtherOriginOrToTheNamedOne) {
   EXPECT_EQ(test::ReadText(b->calls[1][0], u"data"), u"hi");
 }
 
+// The engine's origin of the document counts, not its URL's text; opaque documents ("null") share
+// no listener.
+TEST_F(Messages, GoByTheDocumentsOwnOriginAndNeverToAnOpaqueOne) {
+  MethodFilter::Instance().SetPageUrl(u"http://a.test/", u"http://a.test");
+  const auto a = Function();
+  velmo_->AddMessageListener(NewJsonCallback(a));
+  MethodFilter::Instance().SetPageUrl(u"data:text/html,x", u"null");
+  EXPECT_FALSE(velmo_->AddMessageListener(NewJsonCallback(Function())));
+  MethodFilter::Instance().SetPageUrl(u"http://a.test:1@b.test/", u"http://b.test");
+  EXPECT_TRUE(velmo_->PostMessageToOrigin(u"hi", u"*"));
+  EXPECT_FALSE(velmo_->PostMessageToOrigin(u"hi", u"null"));
+  ASSERT_EQ(a->calls.size(), 1u);
+  EXPECT_EQ(test::ReadText(a->calls[0][0], u"origin"), u"http://b.test");
+  MethodFilter::Instance().SetPageUrl(u"about:srcdoc", u"null");
+  velmo_->RemoveMessageListener();
+  SendFrom(u"http://c.test/", u"http://a.test", true);
+}
+
 TEST_F(Messages, OneListenerPerOriginUntilItsPageUnloads) {
   const auto first = Listen(u"http://a.test/1");
   Listen(u"http://a.test/2", false);
