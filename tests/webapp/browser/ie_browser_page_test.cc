@@ -73,8 +73,8 @@ TEST_F(IEBrowserPageTest, APageSentWithAnErrorStatusCompletesWhetherOrNotTheErro
 TEST_F(IEBrowserPageTest, ThirdPartyCookiesAreKeptOnlyWhileTheOverrideIsInstalled) {
   server_.Handle("/frame", [](const test::Request& request) {
     Response response{.body = "frame"};
-    response.headers["Set-Cookie"] = request.query == "first" ? "first=1; Path=/"
-                                                              : "second=1; Path=/";
+    response.headers["Set-Cookie"] =
+        request.query == "first" ? "first=1; Path=/" : "second=1; Path=/";
     return response;
   });
   const std::string frame = server_.GetUrl("/frame", "cookies.localhost");
@@ -103,7 +103,8 @@ TEST_F(IEBrowserPageTest, TheStartUpMonitorRecordsThePagesRequests) {
   ASSERT_EQ(MonitorMgr::Instance().EnableMonitor(StartUpMonitor::kName, true), 1);
   server_.Serve("/pic.svg", Response{.body = "<svg xmlns='http://www.w3.org/2000/svg'/>",
                                      .type = "image/svg+xml"});
-  server_.Serve("/moved", Response{.status = 302, .headers = {{"Location", "/pic.svg?key=SECRET"}}});
+  server_.Serve("/moved",
+                Response{.status = 302, .headers = {{"Location", "/pic.svg?key=SECRET"}}});
   server_.Serve("/app", Response{.body = "<img src='/moved?key=SECRET'>"});
   ASSERT_TRUE(Load("/app"));
   ASSERT_TRUE(WaitUntil([&] { return server_.GetRequests("/pic.svg").size() == 1; }));
@@ -133,6 +134,14 @@ TEST_F(IEBrowserPageTest, ShowsTheLoadingTextsOfTheVmHostAndOfFrames) {
 TEST_F(IEBrowserPageTest, EachCallTellsTheCallGateItsOwnDocumentEvenThroughAKeptReference) {
   CheckEachCallIsMadeForItsOwnDocument(
       [] { return MethodFilter::Instance().GetPageUrl().GetUrl(); });
+}
+
+TEST_F(IEBrowserPageTest, AFrameOfAnotherOriginIsAGuestOfAnApp) {
+  CheckAFrameOfAnotherOriginIsAGuestOfAnApp();
+}
+
+TEST_F(IEBrowserPageTest, AFrameOfAnotherOriginIsAGuestOfTheAppStore) {
+  CheckAFrameOfAnotherOriginIsAGuestOfTheAppStore();
 }
 
 TEST_F(IEBrowserPageTest, OffersTheWindowEveryNewWindowThatThePageAsksFor) {
