@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "tests/support/wait.h"
 #include "tests/webapp/browser/browser_page_fixture.h"
 #include "tests/webapp/script/script_page.h"
+#include "webapp/interfaces/app_run_info.h"
 #include "webapp/interfaces/velmo_module.h"
 #include "webapp/interfaces/webkit_exports.h"
+#include "webapp/script/method_filter.h"
 
 namespace velmo {
 namespace {
@@ -154,6 +157,63 @@ TEST_F(WebKitEngineTest, EachCallerHasTheOriginTheEngineGivesItsDocument) {
 
 TEST_F(WebKitEngineTest, ThePageCannotChangeItsScriptObjects) {
   CheckThePageCannotChangeItsScriptObjects();
+}
+
+TEST_F(WebKitEngineTest, AFrameOfAnotherOriginIsAGuestOfAnApp) {
+  CheckAFrameOfAnotherOriginIsAGuestOfAnApp();
+}
+
+TEST_F(WebKitEngineTest, AFrameOfAnotherOriginIsAGuestOfTheAppStore) {
+  CheckAFrameOfAnotherOriginIsAGuestOfTheAppStore();
+}
+
+// The wallpaper store's settings page inside the VM page reaches the plug-in; a frame of another
+// origin inside it finds none.
+TEST_F(WebKitEngineTest, OnlyTheWallpaperStoresOwnPagesReachItsPlugIn) {
+  const std::string vm = server_.GetUrl("", "vm.localhost");
+  setenv("VELMO_VM_URL", vm.c_str(), /*overwrite=*/true);
+  platform::ConnectExternalAccess();
+  const platform::ExternalAccessFunction saved =
+      platform::ReplaceExternalAccessFunction([](const platform::CallingDocument& caller) {
+        MethodFilter::Instance().SetCallingDocument(caller);
+      });
+  test::ScriptPage page(kWallpaperStoreId);
+  std::vector<std::string> calls;
+  FindModule<IVelmoModule>(&page.registry())->SetPlugin(std::make_unique<RecordingPlugin>(&calls));
+  const std::string settings = server_.GetUrl("/wallpapersetting/index.html", "modules.localhost");
+  page.run_info().appInfo->runUrl = platform::Utf8ToWide(vm + "/vm.html" + settings);
+  UseScriptPage(page);
+  const std::string report = R"(
+    function tell(what) {
+      const request = new XMLHttpRequest();
+      request.open('GET', '/heard?' + encodeURIComponent(what), false);
+      request.send();
+    })";
+  server_.Serve("/guest", Response{.body = "<script>" + report + R"(
+    tell('guest ' + window.velmoCallPlugin('g', 'EditPic', '{"url":["/etc/hosts"]}') + ' ' +
+         window.external.velmoCallPlugin('g', 'GetHistoryPic', ''));
+  </script>)"});
+  server_.Serve("/wallpapersetting/index.html",
+                Response{.body = "<iframe src='" + server_.GetUrl("/guest", "ad.localhost") +
+                                 "'></iframe><script>" + report + R"(
+    const key = window.external.velmo.system.getKey({clientToken: 1}).key;
+    tell('settings ' + key.length + ' ' + window.velmoCallPlugin('s', 'GetHistoryPic', ''));
+  </script>)"});
+  // The VM page shows the page whose address follows its name.
+  server_.Serve("/vm.html" + settings, Response{.body = R"(<script>
+    const frame = document.createElement('iframe');
+    frame.src = location.href.slice(location.href.indexOf('/vm.html') + 8);
+    document.documentElement.appendChild(frame);
+  </script>)"});
+  ASSERT_EQ(*FindModule<AppRunInfo>(&page.registry())->AddToken(u""), 1u);
+  browser_->Navigate(page.run_info().appInfo->runUrl);
+  EXPECT_TRUE(WaitToHear("settings 10 true"));
+  EXPECT_TRUE(WaitToHear("guest false false"));
+  EXPECT_EQ(calls, std::vector<std::string>{"s GetHistoryPic "});
+  browser_->Destroy();
+  browser_->SetRegistry(nullptr);
+  platform::ReplaceExternalAccessFunction(saved);
+  MethodFilter::Instance().SetPageUrl(u"");
 }
 
 TEST_F(WebKitEngineTest, AsksForNoScrollBarsFromTheNextDocumentOn) {

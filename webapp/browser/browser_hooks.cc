@@ -23,7 +23,7 @@ void InstallExternalHook(WebCtrl*) {
 bool IsExternalHookInstalled() { return saved_external_access != nullptr; }
 
 void GetExternalHook(const platform::CallingDocument& caller) {
-  MethodFilter::Instance().SetPageUrl(caller.url, caller.origin);
+  MethodFilter::Instance().SetCallingDocument(caller);
   if (const auto saved = saved_external_access.load()) saved(caller);
 }
 

@@ -17,7 +17,7 @@ class WebCtrl;
 // Acts once in the process; every control calls it as it is made.
 void InstallExternalHook(WebCtrl* control);
 bool IsExternalHookInstalled();
-// The replacement: the call gate learns the document's URL, then the earlier function runs.
+// The replacement: the call gate learns the calling document, then the earlier function runs.
 void GetExternalHook(const platform::CallingDocument& caller);
 
 inline constexpr char16_t kAcceptAllPreference[] = u"IE6-P3PV1/settings: always=a";

@@ -32,7 +32,8 @@ class IVelmoModule {
   virtual bool Unsubscribe(OptionalText event_name) = 0;
   virtual bool SetEventSink(std::shared_ptr<IJsonCallback> sink) = 0;
 
-  // False without a plug-in. One that is replaced is torn down.
+  // False without a plug-in, and for a call that a guest frame of the window makes. One that is
+  // replaced is torn down.
   virtual bool CallPlugin(std::u16string_view sequence, std::u16string_view command,
                           std::string_view json) = 0;
   virtual bool SetPlugin(std::unique_ptr<IVLAPIPlugin> plugin) = 0;

@@ -96,7 +96,8 @@ bool VelmoModuleImpl::SetEventSink(std::shared_ptr<IJsonCallback> sink) {
 
 bool VelmoModuleImpl::CallPlugin(std::u16string_view sequence, std::u16string_view command,
                                  std::string_view json) {
-  if (!plugin_) return false;
+  // The plug-in acts for the window, on its files and its desktop: a guest finds none.
+  if (!plugin_ || MethodFilter::Instance().IsGuestCalling(owner())) return false;
   plugin_->Invoke(sequence, command, json);
   return true;
 }

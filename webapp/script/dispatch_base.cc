@@ -110,6 +110,7 @@ HResult DispatchBase::AddMethod(std::u16string_view name, Handler handler) {
 HResult DispatchBase::AddChild(std::u16string_view name, RefPtr<DispatchBase> child) {
   if (name.empty() || !child) return kOkFalse;
   child->SetContext(context_);
+  child->path_ = path_.empty() ? std::u16string(name) : path_ + u"." + std::u16string(name);
   if (!child->Init()) return kNotImplemented;
   children_.push_back(child.get());
   return AddProperty(name, RefPtr<Dispatch>(child));

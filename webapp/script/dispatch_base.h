@@ -40,6 +40,8 @@ class DispatchBase : public platform::CountedDispatch {
 
   // The page's registry; null before SetContext and after Reset.
   BrowserService* context() const { return context_; }
+  // Where pages reach the object, such as "velmo.system"; empty for the root.
+  const std::u16string& path() const { return path_; }
 
   // 0 when the name is not registered.
   DispId FindDispId(std::u16string_view name) const;
@@ -67,8 +69,8 @@ class DispatchBase : public platform::CountedDispatch {
       return (object->*handler)(arguments, result);
     });
   }
-  // Gives the new child this object's context and initialises it. A child whose Init fails is
-  // dropped and leaves no member: kNotImplemented. Null: kOkFalse.
+  // Gives the new child this object's context and its path and initialises it. A child whose Init
+  // fails is dropped and leaves no member: kNotImplemented. Null: kOkFalse.
   HResult AddChild(std::u16string_view name, RefPtr<DispatchBase> child);
 
   const NameEntry* FindNameEntry(DispId id) const;
@@ -89,6 +91,7 @@ class DispatchBase : public platform::CountedDispatch {
   std::map<DispId, Variant> properties_;
   std::map<DispId, Handler> methods_;
   BrowserService* context_ = nullptr;
+  std::u16string path_;
   DispId next_id_ = kFirstDispId;
 };
 

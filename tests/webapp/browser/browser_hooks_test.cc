@@ -72,10 +72,18 @@ TEST(CookiePolicyHook, AForgottenOverrideIsInstalledAgainWithoutCallingItself) {
 TEST(ExternalHook, TellsTheCallGateTheCallingDocumentBeforeEachCall) {
   InstallExternalHook(nullptr);
   InstallExternalHook(nullptr);
-  platform::OnExternalAccess({.url = u"http://a.localhost/app/index.html"});
+  platform::OnExternalAccess({.url = u"http://a.localhost/app/index.html",
+                              .origin = u"http://a.localhost",
+                              .top_origin = u"http://a.localhost",
+                              .top = true});
   EXPECT_EQ(MethodFilter::Instance().GetPageUrl().GetUrl(), u"http://a.localhost/app/index.html");
-  platform::OnExternalAccess({.url = u"http://b.localhost/frame.html"});
+  EXPECT_FALSE(MethodFilter::Instance().IsGuestCalling(nullptr));
+  platform::OnExternalAccess({.url = u"http://b.localhost/frame.html",
+                              .origin = u"http://b.localhost",
+                              .top_origin = u"http://a.localhost"});
   EXPECT_EQ(MethodFilter::Instance().GetPageUrl().GetUrl(), u"http://b.localhost/frame.html");
+  EXPECT_TRUE(MethodFilter::Instance().IsGuestCalling(nullptr)) << "a frame of another origin";
+  MethodFilter::Instance().SetPageUrl(u"");
 }
 
 }  // namespace

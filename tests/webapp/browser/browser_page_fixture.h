@@ -5,12 +5,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/test_server.h"
 #include "tests/webapp/browser/recording_receiver.h"
 #include "webapp/interfaces/browser.h"
 
 namespace velmo::test {
+
+class ScriptPage;
 
 // Real pages from a loopback server in a browser of either engine, which a fixture makes and hands
 // to Start. The checks are the behaviours that both engines share, each the whole of one test.
@@ -45,6 +48,16 @@ class BrowserPageFixture : public testing::Test {
   void CheckEachCallerHasItsDocumentsOrigin(const std::function<std::u16string()>& origin);
   // No put, definition or deletion changes the objects, in sloppy or strict code, in any frame.
   void CheckThePageCannotChangeItsScriptObjects();
+  // A frame of another origin calls what reaches nothing of the window's and nothing else, in an
+  // ordinary app and in the app store, while the app's own documents go on as before.
+  void CheckAFrameOfAnotherOriginIsAGuestOfAnApp();
+  void CheckAFrameOfAnotherOriginIsAGuestOfTheAppStore();
+
+  // Shows the page's script API in the browser.
+  void UseScriptPage(ScriptPage& page);
+  // What the frames' pages told the server ("/heard?TEXT"), in order.
+  std::vector<std::string> HeardFromFrames() const;
+  [[nodiscard]] bool WaitToHear(const std::string& what) const;
 
   TestServer server_;
   TopWindow window_;

@@ -175,6 +175,14 @@ TEST_F(IEBrowserPageTest, ThePageCannotChangeItsScriptObjects) {
   CheckThePageCannotChangeItsScriptObjects();
 }
 
+TEST_F(IEBrowserPageTest, AFrameOfAnotherOriginIsAGuestOfAnApp) {
+  CheckAFrameOfAnotherOriginIsAGuestOfAnApp();
+}
+
+TEST_F(IEBrowserPageTest, AFrameOfAnotherOriginIsAGuestOfTheAppStore) {
+  CheckAFrameOfAnotherOriginIsAGuestOfTheAppStore();
+}
+
 TEST_F(IEBrowserPageTest, OffersTheWindowEveryNewWindowThatThePageAsksFor) {
   server_.Serve("/opener", Response{.body = "<script>window.open('/popup?x=1');</script>"});
   ASSERT_TRUE(Load("/opener"));

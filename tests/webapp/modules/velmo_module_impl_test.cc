@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 #include "tests/webapp/script/script_page.h"
 #include "webapp/script/json_callback.h"
 #include "webapp/script/method_filter.h"
@@ -188,6 +190,36 @@ TEST_F(VelmoModule, OwnsItsPlugInAndEndsItWithTheModule) {
   page_.registry().Shutdown();
   EXPECT_EQ(torn_down, 2);
   EXPECT_FALSE(velmo_->CallPlugin(u"2", u"getList", "{}"));
+}
+
+TEST(PlugIn, AnswersTheStoresOwnDocumentsAndNoGuestFrame) {
+  setenv("VELMO_VM_URL", "http://vm.test", /*overwrite=*/true);
+  test::ScriptPage page(kWallpaperStoreId);
+  // The store's start page: the settings page inside the VM page.
+  page.run_info().appInfo->runUrl =
+      u"http://vm.test/vm.htmlhttp://modules.test/wallpapersetting/index.html#clienttoken=1";
+  auto* velmo = FindModule<IVelmoModule>(&page.registry());
+  int torn_down = 0;
+  auto plugin = std::make_unique<Plugin>(&torn_down);
+  const Plugin& commands = *plugin;
+  velmo->SetPlugin(std::move(plugin));
+  struct Case {
+    platform::CallingDocument caller;
+    bool answered;
+  };
+  for (const auto& [caller, answered] : {
+           Case{{.origin = u"http://vm.test", .top_origin = u"http://vm.test", .top = true}, true},
+           {{.origin = u"http://modules.test", .top_origin = u"http://vm.test"}, true},
+           {{.origin = u"http://ad.test", .top_origin = u"http://vm.test"}, false},
+           {{.origin = u"http://modules.test", .top_origin = u"http://ad.test"}, false},
+       }) {
+    MethodFilter::Instance().SetCallingDocument(caller);
+    const size_t before = commands.commands.size();
+    EXPECT_EQ(velmo->CallPlugin(u"1", u"EditPic", "{}"), answered)
+        << platform::WideToUtf8(caller.origin);
+    EXPECT_EQ(commands.commands.size(), before + (answered ? 1 : 0));
+  }
+  MethodFilter::Instance().SetPageUrl(u"http://vm.test/");
 }
 
 }  // namespace

@@ -101,6 +101,88 @@ TEST_F(CallGate, AnObjectWithoutARegistryIsNeverTrusted) {
   EXPECT_EQ(CallPath(probe.get(), u"getVersion").status, kOk);
 }
 
+// The calls made while it lives are those of one document, as the page layer tells the gate before
+// each call.
+class CallingAs {
+ public:
+  explicit CallingAs(const platform::CallingDocument& caller) {
+    MethodFilter::Instance().SetCallingDocument(caller);
+  }
+  ~CallingAs() { MethodFilter::Instance().SetPageUrl(u"http://app.test/"); }
+};
+
+const platform::CallingDocument kGuest{.url = u"http://ad.test/frame.html",
+                                       .origin = u"http://ad.test",
+                                       .top_origin = u"http://app.test"};
+const platform::CallingDocument kOwnFrame{.url = u"http://app.test/frame.html",
+                                          .origin = u"http://app.test",
+                                          .top_origin = u"http://app.test"};
+
+struct GuestCall {
+  std::u16string_view path;
+  std::vector<Variant> arguments;
+  bool runs;
+};
+
+// Everything that a page of the window may do, with the key where it needs one, and whether a
+// guest frame may do it too.
+std::vector<GuestCall> GetGuestCalls(const std::u16string& key) {
+  const Variant none = Object({});
+  return {
+      {u"velmo.system.getKey", {Object({{u"clientToken", int32_t(1)}})}, false},
+      {u"velmo.system.setKey", {Object({{u"key", u"0000000000"}})}, false},
+      {u"velmo.window.setTitle", {key, Object({{u"title", u"taken"}})}, false},
+      {u"velmo.window.close", {}, false},
+      {u"velmo.window.postMessage", {Object({{u"eventName", u"app.pushParam"}})}, false},
+      {u"velmo.setEvent", {u"app.pushParam", RefPtr<Dispatch>(test::Function())}, false},
+      {u"velmo.onClientEvent", {key, RefPtr<Dispatch>(test::Function())}, false},
+      {u"velmo.addEvent", {key, Object({{u"eventName", u"system.velmoID"}})}, false},
+      {u"velmo.system.shareApp", {key, none}, false},
+      {u"velmo.system.getVersion", {}, true},
+      {u"velmo.postMessage", {u"hi", u"*"}, true},
+      {u"velmo.onMessage", {RefPtr<Dispatch>(test::Function())}, true},
+      {u"velmo.unloadPage", {}, true},
+  };
+}
+
+TEST(GuestFrames, CallOnlyWhatReachesNothingOfTheWindowAndNeverWithTheKey) {
+  test::ScriptPage page(200002001);
+  page.host().SetReply(u"GetVersion", u"3.1");
+  const std::u16string key = page.ObtainKey();
+  ASSERT_EQ(key.size(), 10u);
+  for (const auto& [path, arguments, runs] : GetGuestCalls(key)) {
+    const size_t host_calls = page.host().calls.size();
+    {
+      const CallingAs guest(kGuest);
+      const auto status = page.Call(path, arguments).status;
+      EXPECT_EQ(status == kNotImplemented, !runs) << std::string(path.begin(), path.end());
+    }
+    if (!runs) {
+      EXPECT_EQ(page.host().calls.size(), host_calls) << "the shell heard of it";
+    }
+  }
+  EXPECT_EQ(page.run_info().accessKey, key);
+  const CallingAs own(kOwnFrame);
+  EXPECT_EQ(page.CallWithKey(u"velmo.window.setTitle", {Object({{u"title", u"t"}})}).status, kOk);
+  EXPECT_EQ(page.Call(u"velmo.system.getKey", {Object({{u"clientToken", int32_t(1)}})}).status,
+            kOk);
+}
+
+TEST(GuestFrames, HaveNoShareInTheAppStoresExemption) {
+  test::ScriptPage page(kAppStoreId);
+  const Variant app = Object({{u"appID", int32_t(8)}});
+  {
+    const CallingAs guest(kGuest);
+    EXPECT_EQ(page.Call(u"velmo.appmanager.installApp", {app}).status, kNotImplemented);
+    EXPECT_EQ(page.Call(u"velmo.appmanager.uninstallApp", {app}).status, kNotImplemented);
+    EXPECT_TRUE(page.host().GetCalls(u"InstallApp").empty());
+    EXPECT_TRUE(page.host().GetCalls(u"UninstallApp").empty());
+  }
+  const CallingAs own(kOwnFrame);
+  EXPECT_TRUE(Succeeded(page.Call(u"velmo.appmanager.uninstallApp", {app}).status));
+  EXPECT_EQ(page.host().GetCalls(u"UninstallApp").size(), 1u);
+}
+
 TEST(MethodFilter, FollowsThePageThatAskedLast) {
   setenv("VELMO_VM_URL", "http://vm.test", /*overwrite=*/true);
   MethodFilter& filter = MethodFilter::Instance();

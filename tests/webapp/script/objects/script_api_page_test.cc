@@ -34,7 +34,7 @@ class ScriptApiPage : public testing::Test {
   explicit ScriptApiPage(uint32_t app_id = 200002001) : page_(app_id) {
     page_.run_info().frameWnd = frame_.handle();
     platform::SetExternalAccessHook([](const platform::CallingDocument& caller) {
-      MethodFilter::Instance().SetPageUrl(caller.url);
+      MethodFilter::Instance().SetCallingDocument(caller);
     });
     view_ = platform::PageView::Create({.parent = window_.handle(), .rect = {0, 0, 640, 480}});
     view_->SetExternal(RefPtr<Dispatch>(&page_.external()));
@@ -109,10 +109,11 @@ TEST_F(ScriptApiPage, HostEventsReachTheSubscribedPage) {
 }
 
 TEST_F(ScriptApiPage, MessagesGoBetweenTheOriginsOfOneBrowser) {
-  // The frame's document is the caller, so the message carries its origin.
-  server_.Serve("/frame.html", {.body = "<!doctype html><script>" + Prologue() + R"(
-    v.postMessage('hi', ')" + server_.GetUrl("/any/path", "a.localhost") +
-                                        R"(');
+  // The frame's document is the caller, so the message carries its origin. A frame of another
+  // origin needs no key for it, and gets none.
+  server_.Serve("/frame.html", {.body = R"(<!doctype html><script>
+    window.external.velmo.postMessage('hi', ')" +
+                                        server_.GetUrl("/any/path", "a.localhost") + R"(');
   </script>)"});
   Load(Prologue() + R"(
     v.onMessage((m) => report(m.origin + ' says ' + m.data));
