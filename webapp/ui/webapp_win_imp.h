@@ -134,6 +134,8 @@ class VLWebAppWinIMP : public CVLStandardWin {
   void RemoveLoading(FrameTabRecord& record);
   void SetTabTitle(TabId tab, std::u16string title);
   void OnPageLoaded(TabId tab);
+  // The refresh button shows its stop face while the active tab's page loads.
+  void SetPageLoading(FrameTabRecord& record, bool loading);
   void SetNavigationState(TabId tab, bool forward, bool enabled);
   void ShowPageWindow(const FrameTabRecord& record, bool show) const;
 

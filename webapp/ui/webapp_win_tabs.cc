@@ -117,8 +117,8 @@ bool VLWebAppWinIMP::ShowLoading(FrameTabRecord& record, bool own_picture) {
   record.start_picture_shown = true;
   ShowPageWindow(record, false);
   if (!record.page_loading) {
-    record.page_loading = std::make_unique<LoadingCtrl>(handle(), kLoadingBox.width,
-                                                        kLoadingBox.height, own_picture);
+    record.page_loading =
+        std::make_unique<LoadingCtrl>(handle(), kLoadingBox.width, kLoadingBox.height, own_picture);
   }
   LoadingCtrl& page = *record.page_loading;
   if (bottom_bar_ && !bottom_bar_->hidden()) {
@@ -170,10 +170,12 @@ void VLWebAppWinIMP::HideStartPicture(TabId tab) {
     bottom_bar_->ShowShareTip();
     if (alive.expired()) return;
   }
-  if (record->page_is_loading) {
-    record->page_is_loading = false;
-    if (tab == active_tab_ && refresh_) refresh_->SetChecked(0);
-  }
+  SetPageLoading(*record, false);
+}
+
+void VLWebAppWinIMP::SetPageLoading(FrameTabRecord& record, bool loading) {
+  record.page_is_loading = loading;
+  if (record.id == active_tab_ && refresh_) refresh_->SetChecked(loading ? 1 : 0);
 }
 
 bool VLWebAppWinIMP::ShowFailPage(TabId tab, bool on) {
@@ -230,7 +232,8 @@ void VLWebAppWinIMP::AttachPageWindow(FrameTabRecord& record) {
   ShowPageWindow(record, !covered);
   if (covered) return;
   WindowHandle focus = record.page;
-  while (platform::GetFirstChild(focus) != WindowHandle::kNone) focus = platform::GetFirstChild(focus);
+  while (platform::GetFirstChild(focus) != WindowHandle::kNone)
+    focus = platform::GetFirstChild(focus);
   platform::SetFocus(focus);
 }
 
@@ -284,9 +287,10 @@ void VLWebAppWinIMP::SetTabTitle(TabId tab, std::u16string title) {
 
 void VLWebAppWinIMP::OnPageLoaded(TabId tab) {
   FrameTabRecord* record = FindTab(tab);
-  if (tab == 0 || !record || !record->page_is_loading) return;
-  record->page_is_loading = false;
-  if (tab == active_tab_ && refresh_) refresh_->SetChecked(0);
+  // The first tab's first page is ready only when its start picture goes, which the page may ask
+  // for later than its document completes; a load that the user started ends with the document.
+  if (!record || (tab == 0 && record->start_picture_shown)) return;
+  SetPageLoading(*record, false);
 }
 
 void VLWebAppWinIMP::SetNavigationState(TabId tab, bool forward, bool enabled) {
