@@ -137,9 +137,13 @@ bool PageViewImpl::Start(const PageViewOptions& options) {
   bridge_ = std::make_unique<PageBridge>(webkit_web_view_get_page_id(view_),
                                          std::u16string(options.window_function), delegate);
   HostWidget(handle(), GTK_WIDGET(view_));
-  webkit_web_view_load_uri(view_, kBlank.data());
+  LoadOwnBlank();
   return true;
 }
+
+// The view's own empty document starts the page's process early. Made from data, it is no entry
+// of the history: neither the user nor the page can go back to it.
+void PageViewImpl::LoadOwnBlank() { webkit_web_view_load_html(view_, "", kBlank.data()); }
 
 PageViewImpl::~PageViewImpl() {
   Shut();
@@ -251,6 +255,12 @@ bool PageViewImpl::AddRequestHeader(std::u16string_view name, std::u16string_vie
 
 bool PageViewImpl::Navigate(std::u16string_view url) {
   if (!alive()) return false;
+  // Before the first page, an empty document is the view's own as well.
+  if (IsBlank(url) &&
+      webkit_back_forward_list_get_length(webkit_web_view_get_back_forward_list(view_)) == 0) {
+    LoadOwnBlank();
+    return true;
+  }
   const std::string text = WideToUtf8(url);
   GObjectPtr<WebKitURIRequest> request(webkit_uri_request_new(text.c_str()));
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get())) {
@@ -536,8 +546,7 @@ void PageViewImpl::OnResourceStarted(WebKitWebView*, WebKitWebResource* resource
 }
 
 void PageViewImpl::ResourceWatch::OnSentRequest(WebKitWebResource*, WebKitURIRequest*,
-                                                WebKitURIResponse* redirect,
-                                                ResourceWatch* watch) {
+                                                WebKitURIResponse* redirect, ResourceWatch* watch) {
   if (!redirect) return;
   ResourceLoad load;
   const char* uri = webkit_uri_response_get_uri(redirect);
@@ -582,8 +591,8 @@ void PageViewImpl::ResourceWatch::OnEnded(WebKitWebResource* resource, ResourceW
       [](GObject* source, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<Reading> reading(static_cast<Reading*>(data));
         gsize size = 0;
-        Owned<guchar, g_free> bytes(
-            webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &size, nullptr));
+        Owned<guchar, g_free> bytes(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source),
+                                                                        result, &size, nullptr));
         if (reading->keep && bytes) {
           KeepPicture(reading->url, reading->load.mime_type, bytes.get(), size);
         }
