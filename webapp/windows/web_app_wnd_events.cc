@@ -9,9 +9,9 @@
 #include "webapp/browser/browser_table.h"
 #include "webapp/browser/perf_log.h"
 #include "webapp/common/log.h"
-#include "webapp/common/url_helpers.h"
 #include "webapp/common/securityorigin.h"
 #include "webapp/common/text_helpers.h"
+#include "webapp/common/url_helpers.h"
 #include "webapp/common/window_messages.h"
 #include "webapp/host_calls.h"
 #include "webapp/host_events.h"
@@ -102,8 +102,8 @@ void WebAppWndBase::OnTimer(uintptr_t timer_id) {
   browser->OnTimer(timer_id);
   // The answer changes only when the page reports its documents, and the browser then posts the
   // next tick: meanwhile the timer would wake the process fifty times a second for nothing.
-  const bool asleep = page_probe_running_ && browser == current_browser_ &&
-                      browser->WatchPageReady(frame_window_);
+  const bool asleep =
+      page_probe_running_ && browser == current_browser_ && browser->WatchPageReady(frame_window_);
   if (asleep == std::exchange(page_probe_asleep_, asleep)) return;
   if (asleep) {
     frame_->KillTimer(kPageReadyTimerId);
@@ -155,6 +155,8 @@ void WebAppWndBase::OnLoadingComplete(BrowserId id) {
   std::optional<std::u16string> title = browser ? browser->GetTitle() : std::nullopt;
   if (!title) return;
   if (*title == kVmPageTitle) *title = run_info_->appInfo->appName;
+  // A page without a title is known by its address, not left "loading".
+  if (title->empty()) *title = browser->GetDocumentUrl(kPageUrlCapacity);
   std::u16string shown(platform::CutText(*title, kTabTitleCapacity - 1));
   platform::PostMessage(frame_window_, kMsgTabTitle, static_cast<uintptr_t>(id), 0,
                         std::move(shown));
@@ -171,8 +173,7 @@ HResult WebAppWndBase::GetAppId(BrowserId /*id*/, uint32_t* app_id) {
   return kOk;
 }
 
-HResult WebAppWndBase::OnNewWindow(BrowserId /*id*/, std::u16string_view url,
-                                   bool user_initiated) {
+HResult WebAppWndBase::OnNewWindow(BrowserId /*id*/, std::u16string_view url, bool user_initiated) {
   if (!run_info_) return kFail;
   if (run_info_->appInfo->multiTab) {
     NavigateInNewBrowser(url, /*attach_events=*/true,
@@ -255,9 +256,9 @@ void WebAppWndBase::RegisterHostEvents() {
   AddNetConnectListener({this, [this] { SendNetConnect(); }}, class_id);
   AddNetDisconnectListener({this, [this] { SendNetDisconnect(); }}, class_id);
   AddLoginSuccessListener({this, [this] { SendLoginSuccess(); }}, class_id);
-  GetVelmoIDCallbackCall(
-      run_info_->appId, {this, [this](const std::u16string& id) { BroadcastVelmoId(id); }},
-      class_id);
+  GetVelmoIDCallbackCall(run_info_->appId,
+                         {this, [this](const std::u16string& id) { BroadcastVelmoId(id); }},
+                         class_id);
 }
 
 namespace {

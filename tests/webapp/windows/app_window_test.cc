@@ -12,6 +12,7 @@
 #include "tests/support/wait.h"
 #include "tests/webapp/windows/app_window_fixture.h"
 #include "webapp/common/window_messages.h"
+#include "webapp/ui/tab_ctrl.h"
 #include "webapp/ui/webapp_win_imp.h"
 #include "webapp/windows/web_app_factory.h"
 
@@ -80,9 +81,8 @@ TEST_F(AppWindow, F5ReloadsAndEscapeLeavesFullScreenWithTheFocusInThePage) {
   AddApp({.id = kApp});
   ASSERT_TRUE(Run(kApp));
   ASSERT_TRUE(WaitToHear(kLoaded));
-  ASSERT_TRUE(test::WaitUntil([&] {
-    return platform::IsChildWindow(run().frameWnd, platform::GetFocus());
-  }));
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return platform::IsChildWindow(run().frameWnd, platform::GetFocus()); }));
 
   test::RunTool({"xdotool", "key", "F5"});
   EXPECT_TRUE(test::WaitUntil([&] { return PageLoads() == 2; }));
@@ -92,9 +92,8 @@ TEST_F(AppWindow, F5ReloadsAndEscapeLeavesFullScreenWithTheFocusInThePage) {
 
   platform::PostMessage(run().frameWnd, kMsgEnterFullScreen);
   ASSERT_TRUE(test::WaitUntil([&] { return window().frame().full_screen(); }));
-  ASSERT_TRUE(test::WaitUntil([&] {
-    return platform::IsChildWindow(run().frameWnd, platform::GetFocus());
-  }));
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return platform::IsChildWindow(run().frameWnd, platform::GetFocus()); }));
   test::RunTool({"xdotool", "key", "Escape"});
   EXPECT_TRUE(test::WaitUntil([&] { return !window().frame().full_screen(); }));
 }
@@ -180,9 +179,38 @@ TEST_F(AppWindow, AnAppWithTabsOpensLinksInTabsThatCloseWithTheirBrowsers) {
   EXPECT_EQ(window().current_registry(), nullptr) << "no registry of a destroyed browser stays";
 }
 
+// Each tab starts without a history, whichever engine shows it.
+class FreshTabs : public AppWindow, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FreshTabs, HaveNothingToGoBackToAndAnUntitledPageIsKnownByItsAddress) {
+  server_.Serve("/untitled.html", {.body = "<!doctype html><p>No title"});
+  AddApp({.id = kApp,
+          .engine = GetParam(),
+          .multi_tab = true,
+          .extra_script = "window.open('/untitled.html');"});
+  ASSERT_TRUE(Run(kApp));
+  VLWebAppWinIMP& frame = window().frame();
+  // The blank page's browser had 1; the tab's is the next.
+  constexpr BrowserId kTab = 2;
+  const std::u16string address = server_.GetWideUrl("/untitled.html");
+  TabButton* tab = nullptr;
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return frame.tab_strip() && frame.tab_strip()->FindTab(kTab, &tab) && tab->text == address;
+  })) << "the tab is still called "
+      << (tab ? platform::WideToUtf8(tab->text) : "nothing");
+  test::DispatchQueuedMessages();
+  EXPECT_EQ(frame.active_tab(), kTab);
+  EXPECT_EQ(frame.backward_button()->state(), kStateDisabled);
+  EXPECT_EQ(frame.forward_button()->state(), kStateDisabled);
+  platform::SendMessage(run().frameWnd, kMsgActivateTab, kTab, kMainBrowserId);
+  EXPECT_EQ(frame.backward_button()->state(), kStateDisabled) << "in the first tab too";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, FreshTabs, testing::Values("", "webkit"));
+
 TEST_F(AppWindow, ALinkOfAnAppWithoutTabsGoesThroughTheAppJumpService) {
-  server_.Serve("/cgi-bin/app_jump", {.body = R"({"ec":0,"can_jump":0,"url":""})",
-                                      .type = "application/json"});
+  server_.Serve("/cgi-bin/app_jump",
+                {.body = R"({"ec":0,"can_jump":0,"url":""})", .type = "application/json"});
   AddApp({.id = kApp, .extra_script = "window.open('http://elsewhere.localhost/');"});
   ASSERT_TRUE(Run(kApp));
   ASSERT_TRUE(test::WaitUntil([&] { return RequestsFor("/cgi-bin/app_jump").size() == 1; }));
@@ -223,7 +251,8 @@ class Payment : public AppWindow {
     setenv("VELMO_PAY_DOMAINS", "pay.localhost", /*overwrite=*/true);
     server_.Serve("/pay.html", {.body = std::string(R"(<!doctype html><script>
       window.external.velmo.window.notifyParent({type: 'pay', result: 'stateChange'});
-      )") + (then_close ? "window.external.velmo.window.close();" : "") + "</script>"});
+      )") + (then_close ? "window.external.velmo.window.close();" : "") +
+                                        "</script>"});
     const std::string pay_url = server_.GetUrl("/pay.html", "pay.localhost");
     AddApp({.id = kApp,
             .extra_script = "velmo.window.open(key, {url: '" + pay_url + "', type: 'pay'});"});
