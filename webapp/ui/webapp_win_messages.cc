@@ -119,7 +119,7 @@ std::optional<intptr_t> VLWebAppWinIMP::HandleFrameMessage(const Message& messag
       if (active && (active->start_picture_shown || active->fail_page_shown)) {
         if (active->page_loading) active->page_loading->Layout();
         if (active->bar_loading) {
-          active->bar_loading->SetPosition(bottom_bar_rect_.left + 9, bottom_bar_rect_.top);
+          PlaceBarLoading(*active->bar_loading);
           active->bar_loading->Layout();
         }
         platform::InvalidateWindow(handle());

@@ -1,6 +1,8 @@
 // The frame's tabs: adding, activating and removing them, and what covers a tab's page until it is
 // ready: the start picture with its loading animations, or the connection-failure panel.
 
+#include <algorithm>
+
 #include "platform/window/message_loop.h"
 #include "webapp/common/folders.h"
 #include "webapp/ui/bottom_frame_ctrl.h"
@@ -21,6 +23,8 @@ constexpr std::u16string_view kFailHint = u"请确认网络已连接，然后点
 constexpr Size kLoadingBox{200, 75};
 constexpr Size kLoadingFrame{48, 48};
 constexpr Size kBarLoadingBox{200, 20};
+constexpr int kBarLoadingLeft = 9;
+constexpr int kBarLoadingGap = 10;  // Left of the bar's buttons.
 
 }  // namespace
 
@@ -128,9 +132,8 @@ bool VLWebAppWinIMP::ShowLoading(FrameTabRecord& record, bool own_picture) {
     }
     page.SetSize(kLoadingFrame.width, kLoadingFrame.height);
     LoadingCtrl& bar = *record.bar_loading;
-    bar.SetSize(kBarLoadingBox.width, kBarLoadingBox.height);
+    PlaceBarLoading(bar);
     bar.SetStyle(LoadingCtrl::kSmallFrames);
-    bar.SetPosition(bottom_bar_rect_.left + 9, bottom_bar_rect_.top);
     bar.SetRunning(kBarLoadingTimer, true);
     platform::InvalidateRect(handle(), bottom_bar_rect_);
   } else if (!loading_text_.empty()) {
@@ -142,6 +145,14 @@ bool VLWebAppWinIMP::ShowLoading(FrameTabRecord& record, bool own_picture) {
   page.SetStyle(LoadingCtrl::kLargeFrames);
   page.SetRunning(kPageLoadingTimer, true);
   return true;
+}
+
+// At the bar's left end, and in a narrow window short enough to end before the bar's buttons.
+void VLWebAppWinIMP::PlaceBarLoading(LoadingCtrl& bar) const {
+  const int left = bottom_bar_rect_.left + kBarLoadingLeft;
+  const int room = bottom_bar_ ? bottom_bar_->buttons_left() - kBarLoadingGap - left : 0;
+  bar.SetSize(std::clamp(room, 0, kBarLoadingBox.width), kBarLoadingBox.height);
+  bar.SetPosition(left, bottom_bar_rect_.top);
 }
 
 void VLWebAppWinIMP::RemoveLoading(FrameTabRecord& record) {

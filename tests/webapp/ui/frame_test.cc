@@ -160,6 +160,30 @@ TEST(SkinnedWindow, TakesItsSizeAndLaysOutItsButtons) {
   EXPECT_EQ(minimise->rect(), (Rect{505, 4, 529, 28}));
 }
 
+TEST(SkinnedWindow, TheTitleIsCentredOnTheWindowButStaysInTheFreeCaption) {
+  const std::u16string long_title(60, u'长');
+  for (const std::u16string& title : {std::u16string(u"短"), long_title}) {
+    SkinnedWindow window;
+    window.ShowTopmostButton(true);
+    window.ShowFullScreenButton(true);
+    window.SetClientSize(596, 300);
+    window.SetTitle(title);
+    ASSERT_NE(window.Create(WindowHandle::kNone), WindowHandle::kNone);
+    platform::ShowWindow(window.handle(), true);
+    ASSERT_TRUE(test::WaitUntil([&] { return !window.title_rect().IsEmpty(); }));
+    const Rect shown = window.title_rect();
+    EXPECT_GE(shown.left, window.caption_left());
+    EXPECT_LE(shown.right, window.caption_width()) << "the title runs under the buttons";
+    if (title == long_title) {
+      EXPECT_EQ(shown.width(), window.caption_width() - window.caption_left())
+          << "it is cut where the room ends";
+      Screenshot("long-title", window.handle());
+    } else {
+      EXPECT_NEAR(Centre(shown).x, window.client_rect().width() / 2, 1);
+    }
+  }
+}
+
 TEST(SkinnedWindow, HitTestingGivesBordersCaptionAndButtons) {
   SkinnedWindow window;
   window.SetClientSize(396, 268);
@@ -656,6 +680,40 @@ TEST_F(FrameTest, TheShareTipShowsAFewTimesAndNeverAfterItsCloseButton) {
   frame_->ShowStartPicture(0);
   frame_->HideStartPicture(0);
   EXPECT_EQ(frame_->bottom_bar()->share_tip(), nullptr);
+}
+
+TEST_F(FrameTest, InNarrowWindowsControlsNeverOverlapAndTextsAreCut) {
+  // The clock's window, 420 wide, and the narrowest one; a window is 4 wider than its client size.
+  for (const int width : {416, CVLStandardWin::kMinTrackSize.width - 4}) {
+    frame_ = std::make_unique<VLWebAppWinIMP>();
+    frame_->SetMessageObserver(&observer_);
+    frame_->ShowTopmostButton(true);
+    frame_->ShowFullScreenButton(true);
+    frame_->SetTitle(u"一个标题很长很长很长很长很长的应用");
+    frame_->SetClientSize(width, 260);
+    ASSERT_NE(frame_->Create(WindowHandle::kNone), WindowHandle::kNone);
+    frame_->ShowAndActivate();
+    AddPage(0, 0x3366CC);
+    platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+    ASSERT_TRUE(test::WaitUntil([&] {
+      return frame_->client_rect().width() == width + 4 && !frame_->safety_tip_rect().IsEmpty();
+    }));
+    std::vector<Rect> caption{frame_->backward_button()->rect(), frame_->forward_button()->rect(),
+                              frame_->refresh_button()->rect(), frame_->title_rect()};
+    for (const uint32_t id : {kIdClose, kIdMaximize, kIdMinimize, kIdFullScreen, kIdTopmost}) {
+      VLCtrlBase* button = nullptr;
+      ASSERT_TRUE(frame_->GetControl(id, &button));
+      if (!button->hidden()) caption.push_back(button->rect());
+    }
+    for (size_t i = 0; i < caption.size(); ++i) {
+      for (size_t j = i + 1; j < caption.size(); ++j) {
+        EXPECT_TRUE(caption[i].Intersect(caption[j]).IsEmpty())
+            << width << ": " << i << " and " << j;
+      }
+    }
+    EXPECT_LT(frame_->safety_tip_rect().right, frame_->bottom_bar()->buttons_left()) << width;
+    Screenshot(("narrow-" + std::to_string(width)).c_str(), frame_->handle());
+  }
 }
 
 TEST_F(FrameTest, ElementsOfASimpleFrameLeaveTheOutPointerAlone) {
