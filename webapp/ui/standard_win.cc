@@ -589,6 +589,9 @@ bool CVLStandardWin::DoModal(WindowHandle owner, bool center) {
   // An owner that an outer loop disabled stays disabled when this one ends.
   const bool owner_was_enabled = platform::IsWindowEnabled(owner);
   platform::EnableWindow(owner, false);
+  // The owner hears nothing of the pointer while it is disabled: its controls leave their hover
+  // now, and their tooltips go, rather than stay so over the box and after it.
+  platform::SendMessage(owner, platform::kMsgMouseLeave);
 
   ModalLoop loop{owner};
   modal_ = &loop;

@@ -55,6 +55,19 @@ void Screenshot(const char* name, WindowHandle shown = WindowHandle::kNone) {
   g_object_unref(picture);
 }
 
+// Whether the toolkit shows a tooltip anywhere in this process.
+bool ToolTipShown() {
+  GList* windows = gtk_window_list_toplevels();
+  bool shown = false;
+  for (GList* each = windows; each; each = each->next) {
+    GtkWindow* window = GTK_WINDOW(each->data);
+    shown |= gtk_widget_get_visible(GTK_WIDGET(window)) &&
+             gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_TOOLTIP;
+  }
+  g_list_free(windows);
+  return shown;
+}
+
 Point Centre(const Rect& rect) {
   return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
@@ -445,6 +458,57 @@ void CloseWithConfirmation(VLWebAppWinIMP& frame) {
              });
   ClickUntil([&] { return OnScreen(window, Centre(close->rect())); },
              [&] { return !platform::IsWindow(window); });
+}
+
+TEST_F(FrameTest, ABoxOrAMenuTakesTheButtonThatOpenedItOutOfHoverAndItsTooltipAway) {
+  OpenFrame(true);
+  AddPage(0, 0x3366CC);
+  AddPage(1, 0x33CC66);
+  platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+  VLCtrlBase* close = nullptr;
+  ASSERT_TRUE(frame_->GetControl(kIdClose, &close));
+  const Point at = OnScreen(frame_->handle(), Centre(close->rect()));
+  test::MovePointer(at);
+  ASSERT_TRUE(test::WaitUntil([&] { return close->state() == kStateHover && ToolTipShown(); }));
+
+  bool seen_inside = false;
+  SoonInside(
+      [&] { return frame_->confirm_box() && Painted(frame_->confirm_box()->handle()); },
+      [&] {
+        EXPECT_EQ(close->state(), kStateNormal);
+        EXPECT_TRUE(test::WaitUntil([] { return !ToolTipShown(); }))
+            << "the tooltip stays over the box";
+        Screenshot("box-over-the-close-button");
+        VLAppMessageBox* box = frame_->confirm_box();
+        seen_inside = true;
+        ClickUntil(
+            [box] { return OnScreen(box->handle(), Centre(box->cancel_button()->rect())); },
+            [&] { return !frame_->confirm_box() || !frame_->confirm_box()->in_modal_loop(); });
+      });
+  // A little apart from where the pointer rests, so that it is seen to get there.
+  ClickUntil([&] { return Point{at.x + 1, at.y}; }, [&] { return seen_inside; });
+  EXPECT_EQ(close->state(), kStateNormal);
+
+  // The bottom bar's feedback menu, closed by one of its items.
+  VirtualButton* feedback = frame_->bottom_bar()->feedback_button();
+  int clicks = 0;
+  SoonInside(
+      [&] {
+        VLWebAppMenu* menu = frame_->bottom_bar()->feedback_menu();
+        return menu && menu->visible() && Painted(menu->handle());
+      },
+      [&] {
+        EXPECT_EQ(feedback->state(), kStateNormal);
+        const Rect place = platform::GetWindowRect(frame_->bottom_bar()->feedback_menu()->handle());
+        ClickSoon({place.left + 40, place.top + 39});
+      });
+  ClickUntil(
+      [&] {
+        const Point centre = OnScreen(frame_->handle(), Centre(feedback->rect()));
+        return Point{centre.x + clicks++ % 2, centre.y};
+      },
+      [&] { return Told(kMsgFeedback); });
+  EXPECT_EQ(feedback->state(), kStateNormal) << "the button stays in hover after its menu";
 }
 
 TEST_F(FrameTest, ClosingAFrameOfSeveralTabsAsksFirst) {
