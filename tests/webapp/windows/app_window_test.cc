@@ -208,6 +208,22 @@ TEST_P(FreshTabs, HaveNothingToGoBackToAndAnUntitledPageIsKnownByItsAddress) {
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FreshTabs, testing::Values("", "webkit"));
 
+TEST_F(AppWindow, ASecondLaunchOfThePersonalCentreOpensATabWhosePageGetsTheKey) {
+  server_.Serve("/velmo2app_mycenter", {.body = test::MakeProbePage()});
+  AddApp({.id = kPersonalCenterId});
+  ASSERT_TRUE(Run(kPersonalCenterId));
+  ASSERT_TRUE(WaitToHear("velmo2app_mycenter:ready"));
+  EXPECT_FALSE(Run(kPersonalCenterId, u"velmo_appstoreparam=10002"));
+  const auto ready = [&] {
+    return std::ranges::count(Heard(), std::string("velmo2app_mycenter:ready"));
+  };
+  EXPECT_TRUE(test::WaitUntil([&] { return ready() == 2; })) << "the second tab's page has no key";
+  const std::vector<test::Request> pages = RequestsFor("/velmo2app_mycenter");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_THAT(pages[1].query, HasSubstr("fuin=10002"));
+  EXPECT_THAT(pages[1].query, HasSubstr("&clienttoken=1")) << "the tab's own registry issued it";
+}
+
 TEST_F(AppWindow, ALinkOfAnAppWithoutTabsGoesThroughTheAppJumpService) {
   server_.Serve("/cgi-bin/app_jump",
                 {.body = R"({"ec":0,"can_jump":0,"url":""})", .type = "application/json"});
