@@ -112,6 +112,7 @@ class VLWebAppWinIMP : public CVLStandardWin {
   VirtualButton* backward_button() const { return backward_.get(); }
   VLAppMessageBox* confirm_box() const { return confirm_box_.get(); }
   LoadingCtrl* page_loading(TabId tab) const;
+  const FullScreenTitileWin& full_screen_title() const { return title_strip_; }
 
   std::optional<intptr_t> ProcessWindowMessage(const Message& message) override;
   void OnFinalMessage() override;

@@ -307,12 +307,13 @@ void VLWebAppWinIMP::OnPageLoaded(TabId tab) {
 void VLWebAppWinIMP::SetNavigationState(TabId tab, bool forward, bool enabled) {
   FrameTabRecord* record = FindTab(tab);
   VirtualButton* button = forward ? forward_.get() : backward_.get();
-  if (tab != active_tab_ || !record || !button) return;
+  if (!record || !button) return;
+  // A tab in the background keeps its state for when it is shown: its page may move on meanwhile.
   int& state = forward ? record->forward_state : record->backward_state;
   const int wanted = enabled ? kStateNormal : kStateDisabled;
   if (state == wanted) return;
   state = wanted;
-  button->SetState(wanted);
+  if (tab == active_tab_) button->SetState(wanted);
 }
 
 }  // namespace velmo

@@ -357,6 +357,22 @@ TEST_F(FrameTest, ATabShowsItsStartPictureUntilThePageIsReady) {
   Screenshot("loaded");
 }
 
+TEST_F(FrameTest, EachTabHasNothingToGoBackToAtFirstAndKeepsItsOwnHistoryState) {
+  OpenFrame(true);
+  AddPage(0, 0x3366CC);
+  AddPage(1, 0x33CC66);
+  EXPECT_EQ(frame_->backward_button()->state(), kStateDisabled);
+  EXPECT_EQ(frame_->forward_button()->state(), kStateDisabled);
+  // The first tab's page moves on while the second is shown.
+  platform::PostMessage(frame_->handle(), kMsgBackState, 0, 1);
+  test::DispatchQueuedMessages();
+  EXPECT_EQ(frame_->backward_button()->state(), kStateDisabled);
+  platform::SendMessage(frame_->handle(), kMsgActivateTab, 1, 0);
+  EXPECT_EQ(frame_->backward_button()->state(), kStateNormal);
+  platform::SendMessage(frame_->handle(), kMsgActivateTab, 0, 1);
+  EXPECT_EQ(frame_->backward_button()->state(), kStateDisabled);
+}
+
 TEST_F(FrameTest, WhileARefreshLoadsTheButtonStopsIt) {
   OpenFrame(false);
   AddPage(0, 0x3366CC);
@@ -665,6 +681,7 @@ TEST_F(FrameTest, FullScreenCoversTheScreenAndLeavingRestoresThePlace) {
   test::DispatchQueuedMessages();
   const Rect before = SettledRect(frame_->handle());
   const Rect screen = platform::GetScreenRect(frame_->handle());
+  frame_->SetTitle(std::u16string(200, u'长'));
 
   platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);
   platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);  // Harmless twice.
@@ -682,6 +699,11 @@ TEST_F(FrameTest, FullScreenCoversTheScreenAndLeavingRestoresThePlace) {
   ASSERT_TRUE(test::WaitUntil([&] {
     return platform::GetWindowRect(strip).height() == FullScreenTitileWin::kExpandedHeight;
   }));
+  // A title too long for the strip ends before its buttons, cut.
+  const FullScreenTitileWin& title = frame_->full_screen_title();
+  ASSERT_TRUE(test::WaitUntil([&] { return !title.title_rect().IsEmpty(); }));
+  EXPECT_LT(title.title_rect().right, title.buttons_left());
+  EXPECT_GT(title.title_rect().left, frame_->refresh_button()->rect().right);
   Screenshot("full-screen");
   test::MovePointer({screen.width() / 2, 300});
   ASSERT_TRUE(test::WaitUntil([&] {
