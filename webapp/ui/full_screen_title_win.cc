@@ -19,6 +19,7 @@ constexpr TextColor kTitleColor = 0x313131;
 constexpr uint32_t kTitleFormat = platform::kTextNoPrefix | platform::kTextSingleLine |
                                   platform::kTextVCenter | platform::kTextEndEllipsis;
 constexpr int kIconGap = 5;
+constexpr Rect kTopmostRect{0, 4, 24, 28};  // The topmost button's size in a frame's caption.
 constexpr int kNavigationRight = 78;  // Of the lent refresh button, the rightmost at the left end.
 
 }  // namespace
@@ -102,7 +103,8 @@ void FullScreenTitileWin::CreateButtons() {
                    kStates, u"最小化");
   group_left_ = minimize_->rect().left;
   if (VirtualButton* topmost = borrowed_.topmost) {
-    const Rect rect = topmost->rect();
+    // A narrow frame may have had no room for it, and so no place to take its size from.
+    const Rect rect = topmost->rect().IsEmpty() ? kTopmostRect : topmost->rect();
     const int right = minimize_->rect().left - kButtonGap;
     topmost->SetParentWindow(handle());
     topmost->SetRect({right - rect.width(), rect.top, right, rect.bottom});

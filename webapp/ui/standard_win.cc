@@ -428,6 +428,8 @@ void CVLStandardWin::CreateSysButtons() {
   make(show_min_, min_button_, kIdMinimize, false, min_rect_);
   make(show_full_screen_, full_screen_button_, kIdFullScreen, false, full_screen_rect_);
   make(show_topmost_, topmost_button_, kIdTopmost, true, topmost_rect_);
+  // A button that has no room from the start is hidden from the start.
+  PlaceSysButtons();
 }
 
 void CVLStandardWin::UpdateSysButtons() {

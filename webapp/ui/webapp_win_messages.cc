@@ -450,6 +450,8 @@ intptr_t VLWebAppWinIMP::EnterFullScreen() {
 void VLWebAppWinIMP::ShowFullScreenTitle() {
   if (!platform::IsWindow(title_strip_.handle())) {
     const Rect screen = platform::GetScreenRect(handle());
+    // A topmost button that a narrow window had no room for has room on the strip.
+    if (topmost_button_shown() && topmost_button()) topmost_button()->SetHidden(false);
     BorrowedButtons buttons{.topmost = topmost_button_shown() ? topmost_button() : nullptr,
                             .forward = forward_.get(),
                             .backward = backward_.get(),

@@ -800,6 +800,17 @@ TEST_F(FrameTest, InNarrowWindowsControlsNeverOverlapAndTextsAreCut) {
     EXPECT_LT(frame_->safety_tip_rect().right, frame_->bottom_bar()->buttons_left()) << width;
     Screenshot(("narrow-" + std::to_string(width)).c_str(), frame_->handle());
   }
+  // The narrowest frame had no room for its topmost button; the full-screen strip has.
+  VirtualButton* topmost = frame_->topmost_button();
+  ASSERT_TRUE(topmost->hidden());
+  platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);
+  WindowHandle strip = WindowHandle::kNone;
+  ASSERT_TRUE(test::WaitUntil([&] { return frame_->GetFullScreenTitleWindow(&strip); }));
+  EXPECT_EQ(topmost->parent(), strip);
+  EXPECT_FALSE(topmost->hidden());
+  EXPECT_EQ(topmost->rect().size(), (Size{24, 24}));
+  platform::PostMessage(frame_->handle(), kMsgLeaveFullScreen);
+  ASSERT_TRUE(test::WaitUntil([&] { return !frame_->full_screen() && topmost->hidden(); }));
 }
 
 TEST_F(FrameTest, ElementsOfASimpleFrameLeaveTheOutPointerAlone) {
