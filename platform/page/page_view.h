@@ -32,7 +32,8 @@ struct PageViewOptions {
 // stays inert and every command does nothing and answers false or empty.
 class PageView {
  public:
-  // Null when no child window could be made. The view starts at "about:blank".
+  // Null when no child window could be made. The view starts at "about:blank", which is no entry
+  // of its history.
   static std::unique_ptr<PageView> Create(const PageViewOptions& options);
 
   PageView(const PageView&) = delete;

@@ -202,9 +202,13 @@ bool PageViewImpl::Start(const PageViewOptions& options) {
   bridge_ = std::make_unique<PageBridge>(webkit_web_view_get_page_id(view_), group_,
                                          std::u16string(options.window_function), delegate);
   HostWidget(handle(), GTK_WIDGET(view_));
-  webkit_web_view_load_uri(view_, kBlank.data());
+  LoadOwnBlank();
   return true;
 }
+
+// The view's own empty document starts the page's process early. Made from data, it is no entry
+// of the history: neither the user nor the page can go back to it.
+void PageViewImpl::LoadOwnBlank() { webkit_web_view_load_html(view_, "", kBlank.data()); }
 
 PageViewImpl::~PageViewImpl() {
   // Deferred work that holds on to the handle while it runs sees that the view has gone.
@@ -317,6 +321,12 @@ bool PageViewImpl::AddRequestHeader(std::u16string_view name, std::u16string_vie
 
 bool PageViewImpl::Navigate(std::u16string_view url) {
   if (!alive()) return false;
+  // Before the first page, an empty document is the view's own as well.
+  if (IsBlank(url) &&
+      webkit_back_forward_list_get_length(webkit_web_view_get_back_forward_list(view_)) == 0) {
+    LoadOwnBlank();
+    return true;
+  }
   const std::string text = WideToUtf8(url);
   GObjectPtr<WebKitURIRequest> request(webkit_uri_request_new(text.c_str()));
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get())) {

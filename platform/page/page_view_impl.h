@@ -56,6 +56,7 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
 
   PageViewImpl() = default;
   bool Start(const PageViewOptions& options);
+  void LoadOwnBlank();
   void Shut();
 
   std::optional<intptr_t> ProcessWindowMessage(const Message& message) override;

@@ -10,7 +10,8 @@ namespace {
 
 gboolean OnQueryToolTip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, void* data) {
   const auto surface = WindowNode::Find<Surface>(WindowHandle{GPOINTER_TO_UINT(data)});
-  if (!surface) return FALSE;
+  // A window that takes no input, as under a modal box, shows no tooltips either.
+  if (!surface || !surface->IsEnabled()) return FALSE;
   for (const Surface::ToolTip& each : surface->tool_tips()) {
     if (!each.rect.Contains({x, y})) continue;
     gtk_tooltip_set_text(tip, each.text.c_str());

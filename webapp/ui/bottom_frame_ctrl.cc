@@ -1,5 +1,7 @@
 #include "webapp/ui/bottom_frame_ctrl.h"
 
+#include <algorithm>
+
 #include "platform/base/delete_soon.h"
 #include "platform/base/key_value_storage.h"
 #include "platform/window/message_loop.h"
@@ -75,7 +77,8 @@ bool VLBottomFrameCtrl::Layout() {
       button->SetRect({});
       return;
     }
-    button->SetRect({r - kButtonSize.width - right_gap, top, r - right_gap, top + kButtonSize.height});
+    button->SetRect(
+        {r - kButtonSize.width - right_gap, top, r - right_gap, top + kButtonSize.height});
     r -= step;
   };
   place(share_.get(), 5, 67);
@@ -85,6 +88,16 @@ bool VLBottomFrameCtrl::Layout() {
   MoveShareTip();
   Invalidate();
   return true;
+}
+
+int VLBottomFrameCtrl::buttons_left() const {
+  int left = rect().right;
+  for (const VirtualButton* button : {share_.get(), rate_.get(), feedback_.get()}) {
+    if (button && !button->hidden() && !button->rect().IsEmpty()) {
+      left = std::min(left, button->rect().left);
+    }
+  }
+  return left;
 }
 
 void VLBottomFrameCtrl::Draw(DeviceContext, CCanvas* canvas) {
@@ -142,7 +155,8 @@ void VLBottomFrameCtrl::ShowFeedbackMenu() {
   const auto origin = platform::ClientToScreen(parent(), {0, 0});
   if (!origin) return;
   const Rect button = feedback_->rect();
-  const Rect anchor = Rect{button.left, rect().top, button.right, button.bottom}.Offset(origin->x, origin->y);
+  const Rect anchor =
+      Rect{button.left, rect().top, button.right, button.bottom}.Offset(origin->x, origin->y);
   menu_->Show({anchor.left, anchor.top - 50}, anchor);
 }
 
@@ -159,7 +173,8 @@ Rect VLBottomFrameCtrl::GetShareTipRect() const {
 }
 
 void VLBottomFrameCtrl::MoveShareTip() {
-  if (tip_ && platform::IsWindow(tip_->handle())) platform::MoveWindow(tip_->handle(), GetShareTipRect());
+  if (tip_ && platform::IsWindow(tip_->handle()))
+    platform::MoveWindow(tip_->handle(), GetShareTipRect());
 }
 
 void VLBottomFrameCtrl::ShowShareTip() {

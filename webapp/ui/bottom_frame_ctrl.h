@@ -42,6 +42,9 @@ class VLBottomFrameCtrl : public VLCtrlBase {
 
   void SetOwner(MessageObserverInterface* owner);
   bool Layout();
+  // The left edge of the leftmost button shown, or the bar's right edge when none is: what the
+  // frame draws in the bar keeps left of it.
+  int buttons_left() const;
   void ShowShareTip();
 
   VirtualButton* share_button() const { return share_.get(); }

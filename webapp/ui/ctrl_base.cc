@@ -59,14 +59,18 @@ bool VLCtrlBase::ProcessWindowMessage(const Message& message, intptr_t& result) 
 
 void VLCtrlBase::OnMouseMove(Point point) {
   if (state_ == kStateDisabled) return;
-  if (!rect_.Contains(point)) SetState(kStateNormal);
-  else if (state_ != kStatePressed) SetState(kStateHover);
+  if (!rect_.Contains(point))
+    SetState(kStateNormal);
+  else if (state_ != kStatePressed)
+    SetState(kStateHover);
 }
 
 void VLCtrlBase::OnLButtonDown(Point point) {
   if (state_ == kStateDisabled) return;
-  if (!rect_.Contains(point)) SetState(kStateNormal);
-  else if (state_ != kStatePressed) SetState(kStatePressed);
+  if (!rect_.Contains(point))
+    SetState(kStateNormal);
+  else if (state_ != kStatePressed)
+    SetState(kStatePressed);
 }
 
 void VLCtrlBase::OnLButtonUp(Point point) {
@@ -88,8 +92,21 @@ void VLCtrlBase::SetState(int state) {
   if (state == state_) return;
   const int old_state = state_;
   state_ = state;
+  UpdateToolTipForState();
   Invalidate();
   OnStateChanged(state, old_state);
+}
+
+// A pressed control's tooltip goes, as the press may open a menu or a box over it, and comes back
+// once the pointer has left; asking again also takes away a tooltip that a window no longer shows.
+void VLCtrlBase::UpdateToolTipForState() {
+  if (state_ == kStatePressed && !tooltip_suppressed_) {
+    tooltip_suppressed_ = true;
+    RemoveToolTip();
+  } else if (state_ == kStateNormal || state_ == kStateDisabled) {
+    tooltip_suppressed_ = false;
+    if (!tooltip_.empty() && !hidden_) AddToolTip();
+  }
 }
 
 bool VLCtrlBase::SetStateImage(int state, std::u16string_view path) {
@@ -126,8 +143,10 @@ bool VLCtrlBase::SetParentWindow(WindowHandle parent) {
 bool VLCtrlBase::SetHidden(bool hidden) {
   if (hidden != hidden_) {
     hidden_ = hidden;
-    if (hidden) RemoveToolTip();
-    else if (!tooltip_.empty()) AddToolTip();
+    if (hidden)
+      RemoveToolTip();
+    else if (!tooltip_.empty())
+      AddToolTip();
     Invalidate();
   }
   platform::PostMessage(parent_, kMsgRelayout);
@@ -145,6 +164,7 @@ void VLCtrlBase::Paint(CCanvas* canvas) {
 }
 
 void VLCtrlBase::AddToolTip() const {
+  if (tooltip_suppressed_) return;
   if (platform::IsWindow(parent_)) platform::AddToolTip(parent_, this, rect_, tooltip_);
 }
 

@@ -80,6 +80,7 @@ class VLCtrlBase {
  private:
   void AddToolTip() const;
   void RemoveToolTip() const;
+  void UpdateToolTipForState();
 
   WindowHandle parent_;
   Rect rect_;
@@ -91,6 +92,8 @@ class VLCtrlBase {
   std::array<CTexture, kStateCount> state_textures_;
   std::array<Argb, kStateCount> state_colors_{};
   int state_ = kStateNormal;
+  // From a press until the pointer leaves: the tooltip keeps its text but does not show.
+  bool tooltip_suppressed_ = false;
 };
 
 // A control with a text.

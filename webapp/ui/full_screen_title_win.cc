@@ -1,5 +1,7 @@
 #include "webapp/ui/full_screen_title_win.h"
 
+#include <algorithm>
+
 #include "platform/window/message_loop.h"
 #include "platform/window/screen.h"
 #include "webapp/common/folders.h"
@@ -14,8 +16,11 @@ constexpr int kButtonSize = 16;
 constexpr int kButtonTop = 8;
 constexpr int kButtonGap = 15;
 constexpr TextColor kTitleColor = 0x313131;
-constexpr uint32_t kTitleFormat =
-    platform::kTextNoPrefix | platform::kTextSingleLine | platform::kTextVCenter;
+constexpr uint32_t kTitleFormat = platform::kTextNoPrefix | platform::kTextSingleLine |
+                                  platform::kTextVCenter | platform::kTextEndEllipsis;
+constexpr int kIconGap = 5;
+constexpr Rect kTopmostRect{0, 4, 24, 28};  // The topmost button's size in a frame's caption.
+constexpr int kNavigationRight = 78;  // Of the lent refresh button, the rightmost at the left end.
 
 }  // namespace
 
@@ -71,24 +76,25 @@ void FullScreenTitileWin::Destroy() {
 }
 
 std::array<VirtualButton*, 7> FullScreenTitileWin::AllButtons() const {
-  return {close_.get(),       leave_.get(),           minimize_.get(),       borrowed_.topmost,
+  return {close_.get(),      leave_.get(),       minimize_.get(),  borrowed_.topmost,
           borrowed_.forward, borrowed_.backward, borrowed_.refresh};
 }
 
 void FullScreenTitileWin::CreateButtons() {
   const int w = platform::GetClientRect(handle()).width();
   const auto make = [this](uint32_t id, int right, std::u16string_view stem,
-                           const std::u16string_view (&states)[3], std::u16string_view tooltip) {
+                           const std::u16string_view(&states)[3], std::u16string_view tooltip) {
     auto button = std::make_unique<VirtualButton>(id, handle(), handle());
     for (int state = 0; state < 3; ++state) {
-      button->SetStateImage(state, GetResPath(std::u16string(stem) + std::u16string(states[state])));
+      button->SetStateImage(state,
+                            GetResPath(std::u16string(stem) + std::u16string(states[state])));
     }
     button->SetToolTipText(tooltip);
     button->SetRect({right - kButtonSize, kButtonTop, right, kButtonTop + kButtonSize});
     return button;
   };
   static constexpr std::u16string_view kCloseStates[] = {u"normal.png", u"mouseover.png",
-                                                          u"mousedown.png"};
+                                                         u"mousedown.png"};
   static constexpr std::u16string_view kStates[] = {u"normal.png", u"hover.png", u"down.png"};
   close_ = make(kIdStripClose, w - 10, u"sysbutton\\icon_close_", kCloseStates, u"关闭");
   leave_ = make(kIdStripLeaveFullScreen, close_->rect().left - kButtonGap,
@@ -97,7 +103,8 @@ void FullScreenTitileWin::CreateButtons() {
                    kStates, u"最小化");
   group_left_ = minimize_->rect().left;
   if (VirtualButton* topmost = borrowed_.topmost) {
-    const Rect rect = topmost->rect();
+    // A narrow frame may have had no room for it, and so no place to take its size from.
+    const Rect rect = topmost->rect().IsEmpty() ? kTopmostRect : topmost->rect();
     const int right = minimize_->rect().left - kButtonGap;
     topmost->SetParentWindow(handle());
     topmost->SetRect({right - rect.width(), rect.top, right, rect.bottom});
@@ -142,13 +149,20 @@ void FullScreenTitileWin::OnPaint(const platform::PaintRequest& request) {
   const std::u16string_view title =
       title_.empty() ? CVLStandardWin::kDefaultTitle : std::u16string_view(title_);
   const Font font = CreateTitleFont();
-  const int title_width = MeasureUiText(title, &font).width;
   const Size icon = icon_path_.empty() ? Size{} : icon_.GetSize();
-  const int left = (client.width() - title_width - icon.width - 5) / 2;
+  // Centred on the screen, between the buttons at either end, and cut where there is no more room.
+  const int free_left = kNavigationRight + kButtonGap;
+  const int free_right = std::max(free_left, group_left_ - kButtonGap);
+  const int title_width = std::clamp(MeasureUiText(title, &font).width, 0,
+                                     std::max(free_right - free_left - icon.width - kIconGap, 0));
+  const int group = icon.width + kIconGap + title_width;
+  const int left =
+      std::clamp((client.width() - group) / 2, free_left, std::max(free_left, free_right - group));
   icon_rect_ = Rect::At({left, (kExpandedHeight - icon.height) / 2}, icon);
   if (!icon_path_.empty()) canvas_.DrawTexture(icon_, icon_rect_);
-  Rect title_rect{icon_rect_.right + 5, 0, icon_rect_.right + 5 + title_width, kExpandedHeight};
-  DrawCanvasText(&canvas_, title, title_rect, &font, kTitleColor, kTitleFormat);
+  title_rect_ = {icon_rect_.right + kIconGap, 0, icon_rect_.right + kIconGap + title_width,
+                 kExpandedHeight};
+  DrawCanvasText(&canvas_, title, title_rect_, &font, kTitleColor, kTitleFormat);
 
   for (VirtualButton* button : AllButtons()) {
     if (button && button->parent() == handle()) button->Paint(&canvas_);
@@ -175,7 +189,8 @@ std::optional<intptr_t> FullScreenTitileWin::ProcessWindowMessage(const Message&
       Expand(false);
       break;
     case platform::kMsgKeyDown:
-      if (message.wparam == platform::kKeyEscape) platform::PostMessage(owner_, kMsgLeaveFullScreen);
+      if (message.wparam == platform::kKeyEscape)
+        platform::PostMessage(owner_, kMsgLeaveFullScreen);
       break;
     case platform::kMsgLButtonDblClk:
       platform::PostMessage(owner_, kMsgLeaveFullScreen);

@@ -45,6 +45,9 @@ class FullScreenTitileWin : public platform::Window {
   // Gives the borrowed buttons back to nobody; the frame takes them.
   void Destroy();
   bool expanded() const { return expanded_; }
+  // Where the title was drawn last, and where the buttons at the right end begin.
+  const Rect& title_rect() const { return title_rect_; }
+  int buttons_left() const { return group_left_; }
 
   std::optional<intptr_t> ProcessWindowMessage(const Message& message) override;
 
@@ -69,6 +72,7 @@ class FullScreenTitileWin : public platform::Window {
   BorrowedButtons borrowed_;
   bool expanded_ = false;
   int group_left_ = 0;
+  Rect title_rect_;
 };
 
 }  // namespace velmo

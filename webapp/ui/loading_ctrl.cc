@@ -19,12 +19,17 @@ std::map<TimerKey, LoadingCtrl*>& Timers() {
   return timers;
 }
 
-constexpr uint32_t kTextFormat = platform::kTextVCenter | platform::kTextNoPrefix;
+// A text longer than its box is cut there.
+constexpr uint32_t kTextFormat =
+    platform::kTextVCenter | platform::kTextNoPrefix | platform::kTextEndEllipsis;
 
 }  // namespace
 
 LoadingCtrl::LoadingCtrl(WindowHandle parent, int width, int height, int owner_value)
-    : parent_(parent), width_(width), height_(height), font_(CreateUiFont()),
+    : parent_(parent),
+      width_(width),
+      height_(height),
+      font_(CreateUiFont()),
       owner_value_(owner_value) {}
 
 LoadingCtrl::~LoadingCtrl() {

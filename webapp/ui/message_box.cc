@@ -14,11 +14,14 @@ constexpr uint32_t kTextFormat =
 constexpr Rect kIconRect{15, 42, 55, 82};
 constexpr int kTextLeft = 71;
 constexpr Size kBoxClientSize{348, 122};
+constexpr Size kButtonSize{67, 26};
+constexpr int kButtonMargin = 15;  // From the right edge.
+constexpr int kButtonGap = 10;     // Left of Cancel.
 
 }  // namespace
 
-void SkinnedMessageBox::Run(WindowHandle owner, std::u16string_view title,
-                            std::u16string_view text, std::u16string_view icon_path) {
+void SkinnedMessageBox::Run(WindowHandle owner, std::u16string_view title, std::u16string_view text,
+                            std::u16string_view icon_path) {
   SetClientSize(kBoxClientSize.width, kBoxClientSize.height);
   ShowMaxButton(false);
   ShowMinButton(false);
@@ -36,13 +39,21 @@ void SkinnedMessageBox::Layout() {
   const Rect client = client_rect();
   const int r = client.right, b = client.bottom, l = client.left;
   const bool cancel = buttons_ & kBoxButtonCancel;
-  cancel_rect_ = cancel ? Rect{r - 82, b - 41, r - 15, b - 15} : Rect{};
-  const int ok_right = cancel ? cancel_rect_.left - 10 : r - 15;
-  ok_rect_ = (buttons_ & kBoxButtonOk) ? Rect{ok_right - 67, b - 41, ok_right, b - 15} : Rect{};
-  check_rect_ = cancel && (buttons_ & kBoxButtonOk) ? Rect{l + 15, b - 36, l + 100, b - 20} : Rect{};
+  cancel_rect_ =
+      cancel ? Rect{r - kButtonMargin - kButtonSize.width, b - 41, r - kButtonMargin, b - 15}
+             : Rect{};
+  // OK keeps its gap of 10 also where Cancel is missing: from Cancel's left edge, or from where
+  // Cancel's right edge would be.
+  const int ok_right = (cancel ? cancel_rect_.left : r - kButtonMargin) - kButtonGap;
+  ok_rect_ = (buttons_ & kBoxButtonOk)
+                 ? Rect{ok_right - kButtonSize.width, b - 41, ok_right, b - 15}
+                 : Rect{};
+  check_rect_ =
+      cancel && (buttons_ & kBoxButtonOk) ? Rect{l + 15, b - 36, l + 100, b - 20} : Rect{};
 }
 
-std::unique_ptr<VirtualButton> SkinnedMessageBox::MakeButton(uint32_t id, std::u16string_view text) {
+std::unique_ptr<VirtualButton> SkinnedMessageBox::MakeButton(uint32_t id,
+                                                             std::u16string_view text) {
   auto button = std::make_unique<VirtualButton>(id, handle(), handle());
   button->SetStateImage(kStateNormal, GetResPath(u"bkgnormal.png"));
   button->SetStateImage(kStateHover, GetResPath(u"bkghover.png"));
@@ -99,7 +110,8 @@ void SkinnedMessageBox::DrawClient(CCanvas* canvas, const Rect&) {
   // The text keeps clear of the window's right edge.
   const int room = client_rect().right - 15 - kTextLeft;
   text_rect.right = kTextLeft + std::min(MeasureUiText(text_, &font).width, std::max(room, 0));
-  DrawCanvasText(canvas, text_, text_rect, &font, kTextColor, kTextFormat | platform::kTextEndEllipsis);
+  DrawCanvasText(canvas, text_, text_rect, &font, kTextColor,
+                 kTextFormat | platform::kTextEndEllipsis);
   for (VirtualButton* button : {check_.get(), ok_.get(), cancel_.get()}) {
     if (button) button->Paint(canvas);
   }

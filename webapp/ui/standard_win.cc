@@ -22,6 +22,9 @@ constexpr TextColor kTitleColor = 0x333333;
 constexpr uint32_t kTitleFormat = platform::kTextSingleLine | platform::kTextVCenter |
                                   platform::kTextNoPrefix | platform::kTextEndEllipsis;
 constexpr int kCaptionIconSize = 16;
+constexpr int kCaptionIconGap = 5;  // Between the icon and the title.
+constexpr int kSysButtonWidth = 24;
+constexpr int kTopmostGap = 15;  // Right of the topmost button, where there is room for it.
 constexpr platform::Margins kBackgroundMargins{10, 10, 40, 40};
 
 // The windows whose modal loops are running, the innermost last.
@@ -39,21 +42,31 @@ struct SysButtonLook {
 };
 
 constexpr SysButtonLook kSysButtonLooks[] = {
-    {kIdClose, u"关闭", u"",
+    {kIdClose,
+     u"关闭",
+     u"",
      {u"sysbutton\\icon_close_normal.png", u"sysbutton\\icon_close_mouseover.png",
       u"sysbutton\\icon_close_mousedown.png"}},
-    {kIdMaximize, u"最大化", u"还原",
+    {kIdMaximize,
+     u"最大化",
+     u"还原",
      {u"sysbutton\\icon_max_normal.png", u"sysbutton\\icon_max_hover.png",
       u"sysbutton\\icon_max_down.png"},
      {u"sysbutton\\icon_restore_normal.png", u"sysbutton\\icon_restore_hover.png",
       u"sysbutton\\icon_restore_down.png"}},
-    {kIdMinimize, u"最小化", u"",
+    {kIdMinimize,
+     u"最小化",
+     u"",
      {u"sysbutton\\icon_min_normal.png", u"sysbutton\\icon_min_hover.png",
       u"sysbutton\\icon_min_down.png"}},
-    {kIdFullScreen, u"全屏", u"",
+    {kIdFullScreen,
+     u"全屏",
+     u"",
      {u"sysbutton\\icon_fullscreen_normal.png", u"sysbutton\\icon_fullscreen_hover.png",
       u"sysbutton\\icon_fullscreen_down.png"}},
-    {kIdTopmost, u"置顶", u"取消置顶",
+    {kIdTopmost,
+     u"置顶",
+     u"取消置顶",
      {u"icon\\icon_topmost_normal.png", u"icon\\icon_topmost_hover.png",
       u"icon\\icon_topmost_down.png"},
      {u"icon\\icon_hold_normal.png", u"icon\\icon_hold_hover.png", u"icon\\icon_hold_down.png"}},
@@ -225,8 +238,8 @@ bool CVLStandardWin::GetControl(uint32_t id, VLCtrlBase** control) const {
 }
 
 bool CVLStandardWin::HitTestControls(Point point) const {
-  return std::ranges::any_of(controls_,
-                             [point](const auto& entry) { return entry.second->rect().Contains(point); });
+  return std::ranges::any_of(
+      controls_, [point](const auto& entry) { return entry.second->rect().Contains(point); });
 }
 
 void CVLStandardWin::PostMaximize() const {
@@ -250,12 +263,18 @@ bool CVLStandardWin::GetSavedRect(Rect* rect) const {
 
 VitualWindow* CVLStandardWin::system_button(uint32_t id) const {
   switch (id) {
-    case kIdClose: return close_button_.get();
-    case kIdMaximize: return max_button_.get();
-    case kIdMinimize: return min_button_.get();
-    case kIdTopmost: return topmost_button_.get();
-    case kIdFullScreen: return full_screen_button_.get();
-    default: return nullptr;
+    case kIdClose:
+      return close_button_.get();
+    case kIdMaximize:
+      return max_button_.get();
+    case kIdMinimize:
+      return min_button_.get();
+    case kIdTopmost:
+      return topmost_button_.get();
+    case kIdFullScreen:
+      return full_screen_button_.get();
+    default:
+      return nullptr;
   }
 }
 
@@ -308,8 +327,10 @@ int CVLStandardWin::OnCreate() {
   canvas_.Create(client_rect_.width(), client_rect_.height());
   canvas_.FillSolidRect(0xFFFFFFFF, client_rect_);
   canvas_.SetFilter({.kind = platform::FilterKind::kAlpha});
-  if (background_path_.empty()) background_.LoadFromFile(GetResPath(u"bg_no_layed.png"));
-  else background_.LoadFromFile(background_path_);
+  if (background_path_.empty())
+    background_.LoadFromFile(GetResPath(u"bg_no_layed.png"));
+  else
+    background_.LoadFromFile(background_path_);
   if (big_icon_path_.empty()) {
     const std::u16string path = GetResPath(u"Velmoicon\\icon_32X32.png");
     if (SetIcon(path, platform::IconSize::kBig)) big_icon_path_ = path;
@@ -365,11 +386,14 @@ void CVLStandardWin::LayoutSysButtons() {
   place(show_max_, max_rect_, 33);
   place(show_min_, min_rect_, 33);
   place(show_full_screen_, full_screen_rect_, 39);
-  if (show_topmost_) {
-    r -= 15;
+  // The topmost button gives up its gap before it would cover a control at the caption's left
+  // end, and its place when even that is too little.
+  topmost_fits_ = !show_topmost_ || r - kSysButtonWidth >= caption_left_;
+  if (show_topmost_ && topmost_fits_) {
+    r -= std::min(kTopmostGap, r - kSysButtonWidth - caption_left_);
     place(true, topmost_rect_, 39);
   }
-  caption_width_ = r;
+  caption_width_ = std::max(r, caption_left_);
 }
 
 std::unique_ptr<VirtualButton> CVLStandardWin::MakeSysButton(uint32_t id, bool toggle) {
@@ -404,6 +428,8 @@ void CVLStandardWin::CreateSysButtons() {
   make(show_min_, min_button_, kIdMinimize, false, min_rect_);
   make(show_full_screen_, full_screen_button_, kIdFullScreen, false, full_screen_rect_);
   make(show_topmost_, topmost_button_, kIdTopmost, true, topmost_rect_);
+  // A button that has no room from the start is hidden from the start.
+  PlaceSysButtons();
 }
 
 void CVLStandardWin::UpdateSysButtons() {
@@ -413,8 +439,9 @@ void CVLStandardWin::UpdateSysButtons() {
 }
 
 void CVLStandardWin::PlaceSysButtons() {
-  // A button taken away after creation stays, hidden and out of the way, so that the buttons left of
-  // it can move into its place without one drawn over another. A lent button is placed by its borrower.
+  // A button taken away after creation stays, hidden and out of the way, so that the buttons left
+  // of it can move into its place without one drawn over another. A lent button is placed by its
+  // borrower.
   struct Place {
     VirtualButton* button;
     bool shown;
@@ -424,7 +451,7 @@ void CVLStandardWin::PlaceSysButtons() {
                           {max_button_.get(), show_max_, max_rect_},
                           {min_button_.get(), show_min_, min_rect_},
                           {full_screen_button_.get(), show_full_screen_, full_screen_rect_},
-                          {topmost_button_.get(), show_topmost_, topmost_rect_}};
+                          {topmost_button_.get(), show_topmost_ && topmost_fits_, topmost_rect_}};
   for (const Place& place : places) {
     if (!place.button || place.button->parent() != handle()) continue;
     if (place.button->hidden() == place.shown) place.button->SetHidden(!place.shown);
@@ -464,16 +491,21 @@ void CVLStandardWin::DrawTitle(CCanvas* canvas) {
   const Font font = CreateCaptionFont();
   Size extent;
   GetTextExtent(extent, title, canvas->GetDC(), &font);
-  // Icon and title are centred as one, and the title never runs under the buttons.
-  const int room = std::max(caption_width_ - 21, 0);
-  const int cx = std::min(extent.width, room);
-  const int d = client_rect_.width() - cx;
-  const int icon_left = (d - 21) / 2 + client_rect_.left;
+  // Icon and title are centred on the window as one, but stay in the free caption: a title that
+  // does not fit there is cut with an ellipsis.
+  const int icon_room = caption_icon_.empty() ? 0 : kCaptionIconSize + kCaptionIconGap;
+  const int free_left = client_rect_.left + caption_left_;
+  const int free_right = client_rect_.left + caption_width_;
+  const int cx = std::clamp(extent.width, 0, std::max(free_right - free_left - icon_room, 0));
+  const int group = icon_room + cx;
+  const int centred = client_rect_.left + (client_rect_.width() - group) / 2;
+  const int left = std::clamp(centred, free_left, std::max(free_left, free_right - group));
   const int icon_top = (kCaptionHeight - kCaptionIconSize) / 2;
-  caption_icon_rect_ = Rect::At({icon_left, icon_top}, {kCaptionIconSize, kCaptionIconSize});
-  const int left = caption_icon_.empty() ? d / 2 + client_rect_.left : caption_icon_rect_.right + 5;
-  title_rect_ = {left, 0, left + cx, kCaptionHeight};
-  DrawCanvasText(canvas, title, title_rect_, &font, kTitleColor, kTitleFormat);
+  caption_icon_rect_ = free_right - free_left >= icon_room && icon_room > 0
+                           ? Rect::At({left, icon_top}, {kCaptionIconSize, kCaptionIconSize})
+                           : Rect{};
+  title_rect_ = {left + icon_room, 0, left + icon_room + cx, kCaptionHeight};
+  if (cx > 0) DrawCanvasText(canvas, title, title_rect_, &font, kTitleColor, kTitleFormat);
 }
 
 std::optional<intptr_t> CVLStandardWin::OnNcHitTest(Point screen) const {
@@ -486,8 +518,9 @@ std::optional<intptr_t> CVLStandardWin::OnNcHitTest(Point screen) const {
       return top ? platform::kHitTopLeft : bottom ? platform::kHitBottomLeft : platform::kHitLeft;
     }
     if (window.right - screen.x < kBorder) {
-      return top ? platform::kHitTopRight : bottom ? platform::kHitBottomRight
-                                                   : platform::kHitRight;
+      return top      ? platform::kHitTopRight
+             : bottom ? platform::kHitBottomRight
+                      : platform::kHitRight;
     }
     if (top) return platform::kHitTop;
     if (bottom) return platform::kHitBottom;
@@ -504,8 +537,10 @@ bool CVLStandardWin::OnCommand(uint32_t id) {
       platform::PostMessage(handle(), platform::kMsgSysCommand, platform::kSysMinimize);
       return true;
     case kIdMaximize:
-      if (max_button_ && max_button_->checked() && !platform::IsZoomed(handle())) PostMaximize();
-      else PostRestore();
+      if (max_button_ && max_button_->checked() && !platform::IsZoomed(handle()))
+        PostMaximize();
+      else
+        PostRestore();
       return true;
     case kIdClose:
       platform::PostMessage(handle(), platform::kMsgSysCommand, platform::kSysClose);
@@ -556,6 +591,9 @@ bool CVLStandardWin::DoModal(WindowHandle owner, bool center) {
   // An owner that an outer loop disabled stays disabled when this one ends.
   const bool owner_was_enabled = platform::IsWindowEnabled(owner);
   platform::EnableWindow(owner, false);
+  // The owner hears nothing of the pointer while it is disabled: its controls leave their hover
+  // now, and their tooltips go, rather than stay so over the box and after it.
+  platform::SendMessage(owner, platform::kMsgMouseLeave);
 
   ModalLoop loop{owner};
   modal_ = &loop;

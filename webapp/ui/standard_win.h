@@ -86,7 +86,11 @@ class CVLStandardWin : public platform::Window {
   bool full_screen() const { return full_screen_; }
 
   const Rect& client_rect() const { return client_rect_; }
+  // The free caption, where the title goes: from caption_left() to caption_width().
   int caption_width() const { return caption_width_; }
+  int caption_left() const { return caption_left_; }
+  // Where the title was drawn last.
+  const Rect& title_rect() const { return title_rect_; }
 
   VirtualButton* max_button() const { return max_button_.get(); }
   VirtualButton* topmost_button() const { return topmost_button_.get(); }
@@ -105,6 +109,8 @@ class CVLStandardWin : public platform::Window {
 
   void set_full_screen(bool on) { full_screen_ = on; }
   void set_caption_width(int width) { caption_width_ = width; }
+  // Where the derived window's own controls at the caption's left end.
+  void set_caption_left(int left) { caption_left_ = left; }
   CCanvas& canvas() { return canvas_; }
   VitualWindow* system_button(uint32_t id) const;
 
@@ -149,6 +155,8 @@ class CVLStandardWin : public platform::Window {
   Rect close_rect_, max_rect_, min_rect_, full_screen_rect_, topmost_rect_;
   Rect title_rect_, caption_icon_rect_;
   int caption_width_ = 0;
+  int caption_left_ = 0;
+  bool topmost_fits_ = true;  // A narrow window has no room for it beside the caption's left end.
   Rect saved_rect_;
   bool show_close_ = true;
   bool show_min_ = true;

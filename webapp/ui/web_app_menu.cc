@@ -10,8 +10,12 @@
 namespace velmo {
 
 VLWebAppMenu::VLWebAppMenu(WindowHandle owner, uint32_t menu_id, Size size)
-    : width_(size.width), item_height_(size.height), owner_(owner), font_(CreateUiFont()),
-      menu_id_(menu_id), item_width_(size.width - 2) {}
+    : width_(size.width),
+      item_height_(size.height),
+      owner_(owner),
+      font_(CreateUiFont()),
+      menu_id_(menu_id),
+      item_width_(size.width - 2) {}
 
 VLWebAppMenu::~VLWebAppMenu() {
   alive_.reset();
@@ -60,11 +64,11 @@ bool VLWebAppMenu::AddItemAt(const WebAppMenuItem& item, int y) {
   button->SetRect({x, y, width_ - x, y + item_height_});
   button->SetListener(item.listener, item.listener_parameter);
   const auto load = [](bool loaded, const std::u16string& path) { return path.empty() || loaded; };
-  const bool loaded = load(button->SetIcon(item.icon, kStateNormal), item.icon) &&
-                      load(button->SetStateImage(kStateNormal, item.normal_picture), item.normal_picture) &&
-                      load(button->SetStateImage(kStateHover, item.hover_picture), item.hover_picture) &&
-                      load(button->SetStateImage(kStatePressed, item.pressed_picture),
-                           item.pressed_picture);
+  const bool loaded =
+      load(button->SetIcon(item.icon, kStateNormal), item.icon) &&
+      load(button->SetStateImage(kStateNormal, item.normal_picture), item.normal_picture) &&
+      load(button->SetStateImage(kStateHover, item.hover_picture), item.hover_picture) &&
+      load(button->SetStateImage(kStatePressed, item.pressed_picture), item.pressed_picture);
   if (!loaded) return false;
   items_.push_back(std::move(button));
   return true;
@@ -102,6 +106,9 @@ void VLWebAppMenu::RunLoop() {
   const WindowHandle self = handle();
   if (!platform::IsWindow(self) || !visible()) return;
   const std::weak_ptr<bool> alive = alive_;
+  // The menu holds the pointer until it closes: the owner's controls leave their hover now.
+  platform::SendMessage(owner_, platform::kMsgMouseLeave);
+  if (alive.expired() || !platform::IsWindow(self)) return;
   if (UiServices* services = UiServices::Get()) services->OnModalLoopStarted();
   bool quit = false;
   {

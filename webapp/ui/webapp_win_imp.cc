@@ -24,10 +24,20 @@ constexpr std::u16string_view kDefaultSafetyTip = u"安全提示：请勿在应�
 constexpr Size kFailPanelSize{260, 80};
 constexpr Size kWatermarkSize{182, 200};
 constexpr int kNavigationIconOffset = 6;
+constexpr Rect kBackwardRect{4, 2, 32, 30};
+constexpr Rect kForwardRect{34, 2, 62, 30};
+constexpr Rect kRefreshRect{63, 2, 91, 30};
+constexpr int kCaptionControlGap = 4;  // Between the navigation buttons and what follows them.
+constexpr int kFeedbackGap = 15;       // Right of the feedback button.
+constexpr int kFeedbackSize = 24;
+constexpr int kSafetyTipLeft = 10;
+constexpr int kSafetyTipRightMargin = 150;
+constexpr int kSafetyTipGap = 10;  // Left of the bottom bar's buttons.
 
 }  // namespace
 
-VLWebAppWinIMP::VLWebAppWinIMP() = default;
+// The title and the caption's buttons keep clear of the navigation buttons.
+VLWebAppWinIMP::VLWebAppWinIMP() { set_caption_left(kRefreshRect.right + kCaptionControlGap); }
 
 VLWebAppWinIMP::~VLWebAppWinIMP() {
   alive_.reset();
@@ -59,6 +69,7 @@ void VLWebAppWinIMP::SetSimpleFrame(bool no_start_picture) {
   has_navigation_ = false;
   no_start_picture_ = no_start_picture;
   bottom_bar_rect_ = {};
+  set_caption_left(0);
   for (VLCtrlBase* control : std::initializer_list<VLCtrlBase*>{
            feedback_.get(), bottom_bar_.get(), forward_.get(), backward_.get(), refresh_.get()}) {
     if (control) control->SetHidden(true);
@@ -94,8 +105,8 @@ bool VLWebAppWinIMP::SetTimer(uintptr_t timer_id, uint32_t period_ms) {
 void VLWebAppWinIMP::KillTimer(uintptr_t timer_id) { platform::KillTimer(handle(), timer_id); }
 
 std::unique_ptr<VirtualButton> VLWebAppWinIMP::MakeNavigationButton(uint32_t id,
-                                                                   std::u16string_view stem,
-                                                                   std::u16string_view tooltip) {
+                                                                    std::u16string_view stem,
+                                                                    std::u16string_view tooltip) {
   auto button = std::make_unique<VirtualButton>(id, handle(), handle());
   const std::u16string name(stem);
   button->SetIcon(GetResPath(name + u"normal.png"), kStateNormal);
@@ -143,22 +154,26 @@ void VLWebAppWinIMP::Layout() {
   const Rect client = client_rect();
   const int w = client.width(), h = client.height();
   if (has_navigation_) {
-    backward_rect_ = {4, 2, 32, 30};
-    forward_rect_ = {34, 2, 62, 30};
-    refresh_rect_ = {63, 2, 91, 30};
+    backward_rect_ = kBackwardRect;
+    forward_rect_ = kForwardRect;
+    refresh_rect_ = kRefreshRect;
   }
-  if (multiple_tabs_) tab_strip_rect_ = {2, kCaptionHeight, w - 2, kCaptionHeight + kTabStripHeight};
+  if (multiple_tabs_)
+    tab_strip_rect_ = {2, kCaptionHeight, w - 2, kCaptionHeight + kTabStripHeight};
   if (bottom_bar_ && !bottom_bar_->hidden()) {
-    bottom_bar_rect_ = {2, h - kBottomMargin - VLBottomFrameCtrl::kHeight, w - 2, h - kBottomMargin};
+    bottom_bar_rect_ = {2, h - kBottomMargin - VLBottomFrameCtrl::kHeight, w - 2,
+                        h - kBottomMargin};
     bottom_bar_->SetRect(bottom_bar_rect_);
     bottom_bar_->Layout();
   } else {
     bottom_bar_rect_ = {};
   }
   if (has_feedback_) {
-    const int right = caption_width() - 15;
-    feedback_rect_ = {right - 24, 4, right, 28};
-    set_caption_width(feedback_rect_.left);
+    // Where the caption has no room for it, it has no place rather than one over another control.
+    const int right = caption_width() - kFeedbackGap;
+    const bool fits = right - kFeedbackSize >= caption_left();
+    feedback_rect_ = fits ? Rect{right - kFeedbackSize, 4, right, 28} : Rect{};
+    if (fits) set_caption_width(feedback_rect_.left);
   }
   const bool strip = tab_strip_ && !tab_strip_->hidden();
   page_rect_ = {2, kCaptionHeight + (strip ? kTabStripHeight : 0), w - 2,
@@ -237,8 +252,11 @@ void VLWebAppWinIMP::DrawSafetyTip(CCanvas* canvas) {
   Size size;
   GetTextExtent(size, text, canvas->GetDC(), &font);
   const int top = (VLBottomFrameCtrl::kHeight - size.height) / 2 + bottom_bar_rect_.top + 1;
-  Rect rect{10, top, bottom_bar_rect_.right - 150, top + size.height};
-  DrawCanvasText(canvas, text, rect, &font, kSafetyTipColor, kSafetyTipFormat);
+  // Cut with an ellipsis where the bar's buttons begin, in a narrow window long before its end.
+  const int right = std::min(bottom_bar_rect_.right - kSafetyTipRightMargin,
+                             bottom_bar_->buttons_left() - kSafetyTipGap);
+  safety_tip_rect_ = {kSafetyTipLeft, top, std::max(right, kSafetyTipLeft), top + size.height};
+  DrawCanvasText(canvas, text, safety_tip_rect_, &font, kSafetyTipColor, kSafetyTipFormat);
 }
 
 void VLWebAppWinIMP::DrawStartPictures(CCanvas* canvas) {
@@ -271,7 +289,8 @@ void VLWebAppWinIMP::BringToFront() {
     platform::SendMessage(handle(), platform::kMsgSysCommand, platform::kSysRestore);
   }
   if (!platform::IsWindowVisible(handle())) platform::ShowWindow(handle(), true);
-  const bool keep_on_top = topmost_button_shown() && topmost_button() && topmost_button()->checked();
+  const bool keep_on_top =
+      topmost_button_shown() && topmost_button() && topmost_button()->checked();
   platform::SetTopmost(handle(), true);
   if (!keep_on_top) platform::SetTopmost(handle(), false);
   platform::SetForegroundWindow(handle());

@@ -101,6 +101,8 @@ class VLWebAppWinIMP : public CVLStandardWin {
   bool IsFailPageShown(TabId tab) const;
   const Rect& page_rect() const { return page_rect_; }
   const Rect& bottom_bar_rect() const { return bottom_bar_rect_; }
+  // Where the safety tip was drawn last.
+  const Rect& safety_tip_rect() const { return safety_tip_rect_; }
   bool online() const { return online_; }
   VLBrowserTabCtrl* tab_strip() const { return tab_strip_.get(); }
   VLBottomFrameCtrl* bottom_bar() const { return bottom_bar_.get(); }
@@ -110,6 +112,7 @@ class VLWebAppWinIMP : public CVLStandardWin {
   VirtualButton* backward_button() const { return backward_.get(); }
   VLAppMessageBox* confirm_box() const { return confirm_box_.get(); }
   LoadingCtrl* page_loading(TabId tab) const;
+  const FullScreenTitileWin& full_screen_title() const { return title_strip_; }
 
   std::optional<intptr_t> ProcessWindowMessage(const Message& message) override;
   void OnFinalMessage() override;
@@ -132,8 +135,11 @@ class VLWebAppWinIMP : public CVLStandardWin {
   void AttachPageWindow(FrameTabRecord& record);
   bool ShowLoading(FrameTabRecord& record, bool own_picture);
   void RemoveLoading(FrameTabRecord& record);
+  void PlaceBarLoading(LoadingCtrl& bar) const;
   void SetTabTitle(TabId tab, std::u16string title);
   void OnPageLoaded(TabId tab);
+  // The refresh button shows its stop face while the active tab's page loads.
+  void SetPageLoading(FrameTabRecord& record, bool loading);
   void SetNavigationState(TabId tab, bool forward, bool enabled);
   void ShowPageWindow(const FrameTabRecord& record, bool show) const;
 
@@ -193,7 +199,7 @@ class VLWebAppWinIMP : public CVLStandardWin {
   std::unique_ptr<VLBrowserTabCtrl> tab_strip_;
   std::shared_ptr<VLAppMessageBox> confirm_box_;
   std::unique_ptr<VLBottomFrameCtrl> bottom_bar_;
-  Rect tab_strip_rect_, feedback_rect_;
+  Rect tab_strip_rect_, feedback_rect_, safety_tip_rect_;
   bool no_start_picture_ = false;
   bool has_feedback_ = false;
   bool has_bottom_bar_ = true;

@@ -32,11 +32,11 @@ struct CommandCode {
 };
 
 constexpr CommandCode kCommandCodes[] = {
-    {kIdMinimize, report::kMinimize},   {kIdMaximize, report::kMaximize},
-    {kIdClose, report::kClose},         {kIdRate, report::kRate},
-    {kIdFeedback, report::kFeedback},   {kIdReportItem, report::kReportApp},
+    {kIdMinimize, report::kMinimize},     {kIdMaximize, report::kMaximize},
+    {kIdClose, report::kClose},           {kIdRate, report::kRate},
+    {kIdFeedback, report::kFeedback},     {kIdReportItem, report::kReportApp},
     {kIdFullScreen, report::kFullScreen}, {kIdForward, report::kForward},
-    {kIdBackward, report::kBackward},   {kIdRefresh, report::kRefresh},
+    {kIdBackward, report::kBackward},     {kIdRefresh, report::kRefresh},
 };
 
 // What a page may ask for is kept within what a window and its canvas can be.
@@ -46,27 +46,29 @@ int ClampSize(uintptr_t value, int smallest) {
 }
 
 int ClampPosition(intptr_t value) {
-  return static_cast<int>(std::clamp<intptr_t>(value, -platform::kMaxSurfaceSide,
-                                               platform::kMaxSurfaceSide));
+  return static_cast<int>(
+      std::clamp<intptr_t>(value, -platform::kMaxSurfaceSide, platform::kMaxSurfaceSide));
 }
 
 VLWebAppWinIMP::TabId TabOf(uintptr_t value) { return static_cast<VLWebAppWinIMP::TabId>(value); }
 
 }  // namespace
 
-intptr_t VLWebAppWinIMP::TellApp(MessageId id, uintptr_t wparam, intptr_t lparam,
-                                 std::any payload, bool* handled) {
+intptr_t VLWebAppWinIMP::TellApp(MessageId id, uintptr_t wparam, intptr_t lparam, std::any payload,
+                                 bool* handled) {
   if (!observer_) return 0;
   bool answered = false;
-  const intptr_t result = observer_->OnAppMessage(
-      {.window = handle(), .id = id, .wparam = wparam, .lparam = lparam, .payload = std::move(payload)},
-      answered);
+  const intptr_t result = observer_->OnAppMessage({.window = handle(),
+                                                   .id = id,
+                                                   .wparam = wparam,
+                                                   .lparam = lparam,
+                                                   .payload = std::move(payload)},
+                                                  answered);
   if (handled) *handled = answered;
   return result;
 }
 
-intptr_t VLWebAppWinIMP::TellFrame(MessageId id, uintptr_t wparam, intptr_t lparam,
-                                   bool* handled) {
+intptr_t VLWebAppWinIMP::TellFrame(MessageId id, uintptr_t wparam, intptr_t lparam, bool* handled) {
   if (!observer_) return 0;
   bool answered = false;
   const intptr_t result = observer_->OnFrameMessage(
@@ -88,7 +90,8 @@ std::optional<intptr_t> VLWebAppWinIMP::ProcessWindowMessage(const Message& mess
       return result;
     }
   }
-  if (auto answer = HandleFrameMessage(message); answer || alive.expired()) return answer.value_or(0);
+  if (auto answer = HandleFrameMessage(message); answer || alive.expired())
+    return answer.value_or(0);
   if (tab_strip_ && tab_strip_->ProcessWindowMessage(message, result)) return result;
   if (bottom_bar_ && bottom_bar_->ProcessWindowMessage(message, result)) return result;
   if (alive.expired()) return 0;
@@ -116,7 +119,7 @@ std::optional<intptr_t> VLWebAppWinIMP::HandleFrameMessage(const Message& messag
       if (active && (active->start_picture_shown || active->fail_page_shown)) {
         if (active->page_loading) active->page_loading->Layout();
         if (active->bar_loading) {
-          active->bar_loading->SetPosition(bottom_bar_rect_.left + 9, bottom_bar_rect_.top);
+          PlaceBarLoading(*active->bar_loading);
           active->bar_loading->Layout();
         }
         platform::InvalidateWindow(handle());
@@ -252,8 +255,10 @@ std::optional<intptr_t> VLWebAppWinIMP::HandleScriptMessage(const Message& messa
       Flash();
       return 0;
     case kMsgScriptRestore:
-      if (full_screen()) platform::PostMessage(handle(), kMsgLeaveFullScreen);
-      else platform::PostMessage(handle(), platform::kMsgSysCommand, platform::kSysRestore, 1);
+      if (full_screen())
+        platform::PostMessage(handle(), kMsgLeaveFullScreen);
+      else
+        platform::PostMessage(handle(), platform::kMsgSysCommand, platform::kSysRestore, 1);
       return 0;
     case kMsgScriptPageSize:
       SetPageSize(ClampSize(message.wparam, 1), ClampSize(message.lparam, 1));
@@ -379,15 +384,22 @@ void VLWebAppWinIMP::OnExitAnswer(bool ok, bool keep_asking) {
 
 void VLWebAppWinIMP::ToggleRefresh() {
   if (!refresh_) return;
+  // The click has turned the button already: to its stop face when it asks for a refresh.
   const bool stop_face = refresh_->checked() == 1;
-  if (FrameTabRecord* active = FindTab(active_tab_)) active->page_is_loading = stop_face;
-  if (stop_face) Retry();
-  else TellApp(kMsgStop, active_tab_);
+  FrameTabRecord* active = FindTab(active_tab_);
+  if (active) SetPageLoading(*active, stop_face);
+  if (stop_face)
+    Retry();
+  else
+    TellApp(kMsgStop, active_tab_);
 }
 
 void VLWebAppWinIMP::Retry() {
+  const std::weak_ptr<bool> alive = alive_;
   if (!online_) {
-    // Paints the page white for a moment, as a sign that nothing can be loaded.
+    // Paints the page white for a moment, as a sign that nothing can be loaded; nothing loads, so
+    // there is nothing to stop either.
+    if (FrameTabRecord* active = FindTab(active_tab_)) SetPageLoading(*active, false);
     blinking_ = true;
     InvalidatePage();
     SetTimer(kBlinkTimer, kBlinkTime);
@@ -399,6 +411,10 @@ void VLWebAppWinIMP::Retry() {
     request = kMsgRetry;
   }
   HideStartPicture(active_tab_);
+  if (alive.expired()) return;
+  // Taking the start picture away ends its load, but the one asked for now begins: it can be
+  // stopped until its page has loaded.
+  if (FrameTabRecord* active = FindTab(active_tab_)) SetPageLoading(*active, true);
   TellApp(request, active_tab_);
 }
 
@@ -434,14 +450,16 @@ intptr_t VLWebAppWinIMP::EnterFullScreen() {
 void VLWebAppWinIMP::ShowFullScreenTitle() {
   if (!platform::IsWindow(title_strip_.handle())) {
     const Rect screen = platform::GetScreenRect(handle());
+    // A topmost button that a narrow window had no room for has room on the strip.
+    if (topmost_button_shown() && topmost_button()) topmost_button()->SetHidden(false);
     BorrowedButtons buttons{.topmost = topmost_button_shown() ? topmost_button() : nullptr,
                             .forward = forward_.get(),
                             .backward = backward_.get(),
                             .refresh = refresh_.get()};
-    title_strip_.Create(handle(),
-                        {screen.left, screen.top, screen.right,
-                         screen.top + FullScreenTitileWin::kCollapsedHeight},
-                        buttons);
+    title_strip_.Create(
+        handle(),
+        {screen.left, screen.top, screen.right, screen.top + FullScreenTitileWin::kCollapsedHeight},
+        buttons);
   }
   title_strip_.SetIcon(small_icon_path());
   title_strip_.SetTitle(title());
@@ -453,8 +471,9 @@ intptr_t VLWebAppWinIMP::LeaveFullScreen() {
   set_full_screen(false);
   title_strip_.Destroy();
   if (topmost_button_shown() && topmost_button()) topmost_button()->SetParentWindow(handle());
-  const std::pair<VirtualButton*, Rect> navigation[] = {
-      {forward_.get(), forward_rect_}, {backward_.get(), backward_rect_}, {refresh_.get(), refresh_rect_}};
+  const std::pair<VirtualButton*, Rect> navigation[] = {{forward_.get(), forward_rect_},
+                                                        {backward_.get(), backward_rect_},
+                                                        {refresh_.get(), refresh_rect_}};
   for (const auto& [button, rect] : navigation) {
     if (!button) continue;
     button->SetParentWindow(handle());

@@ -1,6 +1,8 @@
 // The frame's tabs: adding, activating and removing them, and what covers a tab's page until it is
 // ready: the start picture with its loading animations, or the connection-failure panel.
 
+#include <algorithm>
+
 #include "platform/window/message_loop.h"
 #include "webapp/common/folders.h"
 #include "webapp/ui/bottom_frame_ctrl.h"
@@ -21,6 +23,8 @@ constexpr std::u16string_view kFailHint = u"请确认网络已连接，然后点
 constexpr Size kLoadingBox{200, 75};
 constexpr Size kLoadingFrame{48, 48};
 constexpr Size kBarLoadingBox{200, 20};
+constexpr int kBarLoadingLeft = 9;
+constexpr int kBarLoadingGap = 10;  // Left of the bar's buttons.
 
 }  // namespace
 
@@ -117,8 +121,8 @@ bool VLWebAppWinIMP::ShowLoading(FrameTabRecord& record, bool own_picture) {
   record.start_picture_shown = true;
   ShowPageWindow(record, false);
   if (!record.page_loading) {
-    record.page_loading = std::make_unique<LoadingCtrl>(handle(), kLoadingBox.width,
-                                                        kLoadingBox.height, own_picture);
+    record.page_loading =
+        std::make_unique<LoadingCtrl>(handle(), kLoadingBox.width, kLoadingBox.height, own_picture);
   }
   LoadingCtrl& page = *record.page_loading;
   if (bottom_bar_ && !bottom_bar_->hidden()) {
@@ -128,9 +132,8 @@ bool VLWebAppWinIMP::ShowLoading(FrameTabRecord& record, bool own_picture) {
     }
     page.SetSize(kLoadingFrame.width, kLoadingFrame.height);
     LoadingCtrl& bar = *record.bar_loading;
-    bar.SetSize(kBarLoadingBox.width, kBarLoadingBox.height);
+    PlaceBarLoading(bar);
     bar.SetStyle(LoadingCtrl::kSmallFrames);
-    bar.SetPosition(bottom_bar_rect_.left + 9, bottom_bar_rect_.top);
     bar.SetRunning(kBarLoadingTimer, true);
     platform::InvalidateRect(handle(), bottom_bar_rect_);
   } else if (!loading_text_.empty()) {
@@ -142,6 +145,14 @@ bool VLWebAppWinIMP::ShowLoading(FrameTabRecord& record, bool own_picture) {
   page.SetStyle(LoadingCtrl::kLargeFrames);
   page.SetRunning(kPageLoadingTimer, true);
   return true;
+}
+
+// At the bar's left end, and in a narrow window short enough to end before the bar's buttons.
+void VLWebAppWinIMP::PlaceBarLoading(LoadingCtrl& bar) const {
+  const int left = bottom_bar_rect_.left + kBarLoadingLeft;
+  const int room = bottom_bar_ ? bottom_bar_->buttons_left() - kBarLoadingGap - left : 0;
+  bar.SetSize(std::clamp(room, 0, kBarLoadingBox.width), kBarLoadingBox.height);
+  bar.SetPosition(left, bottom_bar_rect_.top);
 }
 
 void VLWebAppWinIMP::RemoveLoading(FrameTabRecord& record) {
@@ -170,10 +181,12 @@ void VLWebAppWinIMP::HideStartPicture(TabId tab) {
     bottom_bar_->ShowShareTip();
     if (alive.expired()) return;
   }
-  if (record->page_is_loading) {
-    record->page_is_loading = false;
-    if (tab == active_tab_ && refresh_) refresh_->SetChecked(0);
-  }
+  SetPageLoading(*record, false);
+}
+
+void VLWebAppWinIMP::SetPageLoading(FrameTabRecord& record, bool loading) {
+  record.page_is_loading = loading;
+  if (record.id == active_tab_ && refresh_) refresh_->SetChecked(loading ? 1 : 0);
 }
 
 bool VLWebAppWinIMP::ShowFailPage(TabId tab, bool on) {
@@ -230,7 +243,8 @@ void VLWebAppWinIMP::AttachPageWindow(FrameTabRecord& record) {
   ShowPageWindow(record, !covered);
   if (covered) return;
   WindowHandle focus = record.page;
-  while (platform::GetFirstChild(focus) != WindowHandle::kNone) focus = platform::GetFirstChild(focus);
+  while (platform::GetFirstChild(focus) != WindowHandle::kNone)
+    focus = platform::GetFirstChild(focus);
   platform::SetFocus(focus);
 }
 
@@ -284,20 +298,22 @@ void VLWebAppWinIMP::SetTabTitle(TabId tab, std::u16string title) {
 
 void VLWebAppWinIMP::OnPageLoaded(TabId tab) {
   FrameTabRecord* record = FindTab(tab);
-  if (tab == 0 || !record || !record->page_is_loading) return;
-  record->page_is_loading = false;
-  if (tab == active_tab_ && refresh_) refresh_->SetChecked(0);
+  // The first tab's first page is ready only when its start picture goes, which the page may ask
+  // for later than its document completes; a load that the user started ends with the document.
+  if (!record || (tab == 0 && record->start_picture_shown)) return;
+  SetPageLoading(*record, false);
 }
 
 void VLWebAppWinIMP::SetNavigationState(TabId tab, bool forward, bool enabled) {
   FrameTabRecord* record = FindTab(tab);
   VirtualButton* button = forward ? forward_.get() : backward_.get();
-  if (tab != active_tab_ || !record || !button) return;
+  if (!record || !button) return;
+  // A tab in the background keeps its state for when it is shown: its page may move on meanwhile.
   int& state = forward ? record->forward_state : record->backward_state;
   const int wanted = enabled ? kStateNormal : kStateDisabled;
   if (state == wanted) return;
   state = wanted;
-  button->SetState(wanted);
+  if (tab == active_tab_) button->SetState(wanted);
 }
 
 }  // namespace velmo

@@ -66,8 +66,7 @@ int32_t PersonalCenterWnd::Relaunch(RunInfo& run) {
   if (!GetRunInfo()) return 0;
   RefreshAppInfo(run);
   GetRunInfo()->appInfo->runUrl = GetStartUrl(run);
-  NavigateInNewBrowser(GetRunInfo()->appInfo->runUrl, /*attach_events=*/true,
-                       /*with_registry=*/true);
+  NavigateInNewTokenTab(GetRunInfo()->appInfo->runUrl);
   return 1;
 }
 

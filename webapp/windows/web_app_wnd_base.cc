@@ -216,13 +216,29 @@ int32_t WebAppWndBase::AppendClientToken(std::u16string& url) {
 
 std::u16string WebAppWndBase::GetStartUrl(RunInfo& /*run*/) { return {}; }
 
+bool WebAppWndBase::NavigateInNewTokenTab(std::u16string url) {
+  return OpenTab(std::move(url), /*attach_events=*/true, /*with_registry=*/true,
+                 /*with_token=*/true);
+}
+
 bool WebAppWndBase::NavigateInNewBrowser(std::u16string_view url, bool attach_events,
                                          bool with_registry) {
+  // A link that a page opens may lead anywhere: it gets no token.
+  return OpenTab(std::u16string(url), attach_events, with_registry, /*with_token=*/false);
+}
+
+bool WebAppWndBase::OpenTab(std::u16string url, bool attach_events, bool with_registry,
+                            bool with_token) {
   std::unique_ptr<IVLBrowser> made = MakeBrowser();
   if (!made) return false;
   IVLBrowser* browser = made.get();
   const BrowserId id = browser_table_->AddBrowser(std::move(made), /*main=*/false);
   CreateRegistry(id, attach_events, with_registry);
+  auto* app_info = with_token ? FindModule<AppRunInfo>(browser_table_->GetRegistry(id)) : nullptr;
+  if (app_info) {
+    if (const std::optional<uint32_t> token = app_info->AddToken(u""))
+      AppendTokenToUrl(url, *token);
+  }
   browser->Navigate(url);
   platform::PostMessage(frame_window_, kMsgAddTab, static_cast<uintptr_t>(id),
                         static_cast<intptr_t>(browser->GetHwnd()));

@@ -106,6 +106,9 @@ class WebAppWndBase : public MessageObserverInterface,
   bool NavigateMain();
   // Opens the URL in a new tab.
   bool NavigateInNewBrowser(std::u16string_view url, bool attach_events, bool with_registry);
+  // A start page of the window's own in a further tab, with a client token of that tab's registry
+  // appended, so that the page can get the window's key as the first tab's does.
+  bool NavigateInNewTokenTab(std::u16string url);
   void StampStartTime();
   // Sets up the frame of a small fixed dialog with a page of the given size and no maximise or
   // minimise button, as the rating, payment and authorization windows have.
@@ -123,6 +126,7 @@ class WebAppWndBase : public MessageObserverInterface,
   // A browser in the frame, or null when the engine gives none.
   std::unique_ptr<IVLBrowser> MakeBrowser();
   void CreateRegistry(BrowserId id, bool attach_events, bool with_registry);
+  bool OpenTab(std::u16string url, bool attach_events, bool with_registry, bool with_token);
   bool StartBlankHelper();
   // The blank page has loaded, or failed to: the app's page follows.
   void FinishBlankPage();

@@ -159,6 +159,8 @@ void WebAppWndBase::OnLoadingComplete(BrowserId id) {
   std::optional<std::u16string> title = browser ? browser->GetTitle() : std::nullopt;
   if (!title) return;
   if (*title == kVmPageTitle) *title = run_info_->appInfo->appName;
+  // A page without a title is known by its address, not left "loading".
+  if (title->empty()) *title = browser->GetDocumentUrl(kPageUrlCapacity);
   std::u16string shown(platform::CutText(*title, kTabTitleCapacity - 1));
   platform::PostMessage(frame_window_, kMsgTabTitle, static_cast<uintptr_t>(id), 0,
                         std::move(shown));

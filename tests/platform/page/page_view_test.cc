@@ -239,10 +239,28 @@ TEST_F(PageTest, RequestHeadersGoWithEveryLaterNavigationAndReload) {
   }
 }
 
+TEST_F(PageTest, TheViewsOwnBlankDocumentIsNoEntryOfItsHistory) {
+  // As the control engine does, the owner may also ask for the empty document before the first
+  // page.
+  view->Navigate(u"about:blank");
+  Load("/first.html", "<!doctype html><title>First</title>");
+  EXPECT_FALSE(view->CanGoBack());
+  EXPECT_FALSE(view->GoBack());
+  Load("/second.html", "<!doctype html><title>Second</title>");
+  EXPECT_TRUE(view->CanGoBack());
+  const size_t before = events.completed.size();
+  EXPECT_TRUE(view->GoBack());
+  ASSERT_TRUE(WaitUntil([&] { return events.completed.size() > before; }));
+  EXPECT_EQ(events.completed.back(), server.GetWideUrl("/first.html"));
+  EXPECT_FALSE(view->CanGoBack());
+  EXPECT_TRUE(view->CanGoForward());
+}
+
 TEST_F(PageTest, AtCompletionTheTitleIsTheOneTheDocumentHas) {
   std::vector<std::u16string> titles;
   events.on_completed = [&] { titles.push_back(view->GetTitle()); };
-  Load("/scripted.html", "<!doctype html><title>Element</title><script>document.title = 'Script';</script>");
+  Load("/scripted.html",
+       "<!doctype html><title>Element</title><script>document.title = 'Script';</script>");
   Load("/plain.html", "<!doctype html><title>Only the element</title>");
   Load("/untitled.html", "<!doctype html><p>None");
   EXPECT_THAT(titles, testing::ElementsAre(u"Script", u"Only the element", u""));
@@ -266,9 +284,8 @@ TEST_F(PageTest, LoadedResourcesAreReportedAndPicturesKept) {
   };
   const std::u16string picture = server.GetWideUrl("/dot.gif");
   const std::u16string chunked = server.GetWideUrl("/chunked.gif");
-  ASSERT_TRUE(WaitUntil([&] {
-    return find(picture) != events.loads.end() && find(chunked) != events.loads.end();
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return find(picture) != events.loads.end() && find(chunked) != events.loads.end(); }));
   for (const std::u16string& url : {picture, chunked}) {
     const ResourceLoad load = *find(url);
     EXPECT_EQ(load.http_status, 200);

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/base/files.h"
+#include "platform/base/key_value_storage.h"
 #include "platform/base/timers.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/screen.h"
@@ -12,14 +14,12 @@
 #include "tests/support/child_process.h"
 #include "tests/support/wait.h"
 #include "tests/webapp/ui/ui_test_support.h"
-#include "platform/base/files.h"
-#include "platform/base/key_value_storage.h"
 #include "webapp/common/folders.h"
-#include "webapp/common/text_helpers.h"
 #include "webapp/common/report_codes.h"
-#include "webapp/ui/fail_ctrl.h"
+#include "webapp/common/text_helpers.h"
 #include "webapp/common/window_messages.h"
 #include "webapp/ui/bottom_frame_ctrl.h"
+#include "webapp/ui/fail_ctrl.h"
 #include "webapp/ui/message_box.h"
 #include "webapp/ui/tab_ctrl.h"
 #include "webapp/ui/webapp_win_imp.h"
@@ -42,7 +42,8 @@ void Screenshot(const char* name, WindowHandle shown = WindowHandle::kNone) {
     const Rect place = platform::GetWindowRect(shown);
     const Point inside{place.left + place.width() / 2, place.top + 3};
     // A window that never paints is pictured as it is.
-    (void)test::WaitUntil([&] { return test::ScreenColourAt(inside) != 0; }, std::chrono::seconds(2));
+    (void)test::WaitUntil([&] { return test::ScreenColourAt(inside) != 0; },
+                          std::chrono::seconds(2));
   }
   // Read through the toolkit: the display server's own dump leaves windows of another depth out.
   GdkWindow* root = gdk_get_default_root_window();
@@ -54,7 +55,22 @@ void Screenshot(const char* name, WindowHandle shown = WindowHandle::kNone) {
   g_object_unref(picture);
 }
 
-Point Centre(const Rect& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+// Whether the toolkit shows a tooltip anywhere in this process.
+bool ToolTipShown() {
+  GList* windows = gtk_window_list_toplevels();
+  bool shown = false;
+  for (GList* each = windows; each; each = each->next) {
+    GtkWindow* window = GTK_WINDOW(each->data);
+    shown |= gtk_widget_get_visible(GTK_WIDGET(window)) &&
+             gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_TOOLTIP;
+  }
+  g_list_free(windows);
+  return shown;
+}
+
+Point Centre(const Rect& rect) {
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
 
 Point OnScreen(WindowHandle window, Point client) {
   const Point origin = platform::ClientToScreen(window, {0, 0}).value_or(Point{});
@@ -157,14 +173,38 @@ TEST(SkinnedWindow, TakesItsSizeAndLaysOutItsButtons) {
   EXPECT_EQ(minimise->rect(), (Rect{505, 4, 529, 28}));
 }
 
+TEST(SkinnedWindow, TheTitleIsCentredOnTheWindowButStaysInTheFreeCaption) {
+  const std::u16string long_title(60, u'长');
+  for (const std::u16string& title : {std::u16string(u"短"), long_title}) {
+    SkinnedWindow window;
+    window.ShowTopmostButton(true);
+    window.ShowFullScreenButton(true);
+    window.SetClientSize(596, 300);
+    window.SetTitle(title);
+    ASSERT_NE(window.Create(WindowHandle::kNone), WindowHandle::kNone);
+    platform::ShowWindow(window.handle(), true);
+    ASSERT_TRUE(test::WaitUntil([&] { return !window.title_rect().IsEmpty(); }));
+    const Rect shown = window.title_rect();
+    EXPECT_GE(shown.left, window.caption_left());
+    EXPECT_LE(shown.right, window.caption_width()) << "the title runs under the buttons";
+    if (title == long_title) {
+      EXPECT_EQ(shown.width(), window.caption_width() - window.caption_left())
+          << "it is cut where the room ends";
+      Screenshot("long-title", window.handle());
+    } else {
+      EXPECT_NEAR(Centre(shown).x, window.client_rect().width() / 2, 1);
+    }
+  }
+}
+
 TEST(SkinnedWindow, HitTestingGivesBordersCaptionAndButtons) {
   SkinnedWindow window;
   window.SetClientSize(396, 268);
   ASSERT_NE(window.Create(WindowHandle::kNone), WindowHandle::kNone);
   const Rect place = platform::GetWindowRect(window.handle());
   const auto hit = [&](int x, int y) {
-    return platform::SendMessage(window.handle(), platform::kMsgHitTest,
-                                 0, platform::PackPoint(place.left + x, place.top + y));
+    return platform::SendMessage(window.handle(), platform::kMsgHitTest, 0,
+                                 platform::PackPoint(place.left + x, place.top + y));
   };
   EXPECT_EQ(hit(3, 3), platform::kHitTopLeft);
   EXPECT_EQ(hit(place.width() - 2, place.height() - 2), platform::kHitBottomRight);
@@ -206,16 +246,18 @@ void SoonInside(std::function<bool()> ready, std::function<void()> act) {
 }
 
 TEST(MessageBox, OkWithTheBoxTickedAnswersDoNotAskAgain) {
-  TestWindow owner({.kind = platform::WindowKind::kTopLevel, .rect = {100, 100, 700, 500}, .visible = true});
+  TestWindow owner(
+      {.kind = platform::WindowKind::kTopLevel, .rect = {100, 100, 700, 500}, .visible = true});
   VLAppMessageBox box;
   SoonInside([&box] { return platform::IsWindowVisible(box.handle()) && Painted(box.handle()); },
              [&box, &owner] {
-    Screenshot("message-box", box.handle());
-    test::ClickAt(OnScreen(box.handle(), Centre(box.check_box()->rect())));
-    EXPECT_TRUE(test::WaitUntil([&] { return box.check_box()->checked() == 1; }));
-    ClickUntil([&box] { return OnScreen(box.handle(), Centre(box.ok_button()->rect())); },
-               [&owner] { return owner.Count(kMsgExitAnswer) > 0; });
-  });
+               Screenshot("message-box", box.handle());
+               test::ClickAt(OnScreen(box.handle(), Centre(box.check_box()->rect())));
+               EXPECT_TRUE(test::WaitUntil([&] { return box.check_box()->checked() == 1; }));
+               ClickUntil(
+                   [&box] { return OnScreen(box.handle(), Centre(box.ok_button()->rect())); },
+                   [&owner] { return owner.Count(kMsgExitAnswer) > 0; });
+             });
   box.DoModal(owner.handle(), u"应用退出", u"确定要退出应用并关闭所有标签页吗?");
   EXPECT_FALSE(platform::IsWindow(box.handle()));
   EXPECT_TRUE(platform::IsWindowEnabled(owner.handle()));
@@ -225,22 +267,27 @@ TEST(MessageBox, OkWithTheBoxTickedAnswersDoNotAskAgain) {
 }
 
 TEST(MessageBox, ErrorBoxReturnsTheChoiceAndLoopsNestAndUnwind) {
-  TestWindow owner({.kind = platform::WindowKind::kTopLevel, .rect = {100, 100, 700, 500}, .visible = true});
+  TestWindow owner(
+      {.kind = platform::WindowKind::kTopLevel, .rect = {100, 100, 700, 500}, .visible = true});
   VLErrorMessageBox outer(kBoxButtonOk);
   auto inner = std::make_unique<VLErrorMessageBox>(kBoxButtonOk | kBoxButtonCancel);
-  SoonInside([&] { return platform::IsWindowVisible(outer.handle()); }, [&] {
-    EXPECT_EQ(outer.ok_button()->rect().right, outer.client_rect().right - 15);
-    EXPECT_EQ(outer.cancel_button(), nullptr);
-    EXPECT_EQ(outer.check_box(), nullptr);
-    Screenshot("error-box", outer.handle());
-    // A second box over the first; its owner is destroyed under it, which ends its loop.
-    SoonInside([&] { return platform::IsWindowVisible(inner->handle()); }, [&] {
-      platform::PostQuitMessage();
-      platform::DestroyWindow(outer.handle());
-    });
-    EXPECT_EQ(inner->DoModal(outer.handle(), u"提示", u"内层", u""), kBoxCancel);
-  });
-  EXPECT_EQ(outer.DoModal(owner.handle(), u"提示", u"图片太大了, 请选择小于5M图片再试", u""), kBoxCancel);
+  SoonInside([&] { return platform::IsWindowVisible(outer.handle()); },
+             [&] {
+               // Alone, OK stands where it would beside Cancel's place.
+               EXPECT_EQ(outer.ok_button()->rect().right, outer.client_rect().right - 25);
+               EXPECT_EQ(outer.cancel_button(), nullptr);
+               EXPECT_EQ(outer.check_box(), nullptr);
+               Screenshot("error-box", outer.handle());
+               // A second box over the first; its owner is destroyed under it, which ends its loop.
+               SoonInside([&] { return platform::IsWindowVisible(inner->handle()); },
+                          [&] {
+                            platform::PostQuitMessage();
+                            platform::DestroyWindow(outer.handle());
+                          });
+               EXPECT_EQ(inner->DoModal(outer.handle(), u"提示", u"内层", u""), kBoxCancel);
+             });
+  EXPECT_EQ(outer.DoModal(owner.handle(), u"提示", u"图片太大了, 请选择小于5M图片再试", u""),
+            kBoxCancel);
   EXPECT_TRUE(platform::IsWindowEnabled(owner.handle()));
   // The quit that arrived inside is posted again for the outermost loop.
   const int quits = test::GetQuitCount();
@@ -310,6 +357,56 @@ TEST_F(FrameTest, ATabShowsItsStartPictureUntilThePageIsReady) {
   Screenshot("loaded");
 }
 
+TEST_F(FrameTest, EachTabHasNothingToGoBackToAtFirstAndKeepsItsOwnHistoryState) {
+  OpenFrame(true);
+  AddPage(0, 0x3366CC);
+  AddPage(1, 0x33CC66);
+  EXPECT_EQ(frame_->backward_button()->state(), kStateDisabled);
+  EXPECT_EQ(frame_->forward_button()->state(), kStateDisabled);
+  // The first tab's page moves on while the second is shown.
+  platform::PostMessage(frame_->handle(), kMsgBackState, 0, 1);
+  test::DispatchQueuedMessages();
+  EXPECT_EQ(frame_->backward_button()->state(), kStateDisabled);
+  platform::SendMessage(frame_->handle(), kMsgActivateTab, 1, 0);
+  EXPECT_EQ(frame_->backward_button()->state(), kStateNormal);
+  platform::SendMessage(frame_->handle(), kMsgActivateTab, 0, 1);
+  EXPECT_EQ(frame_->backward_button()->state(), kStateDisabled);
+}
+
+TEST_F(FrameTest, WhileARefreshLoadsTheButtonStopsIt) {
+  OpenFrame(false);
+  AddPage(0, 0x3366CC);
+  platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+  ASSERT_TRUE(test::WaitUntil([&] { return frame_->refresh_button()->checked() == 0; }));
+  // Each click lands a little apart from the one before: the pointer is moved to it and seen there.
+  int clicks = 0;
+  const auto refresh = [&] {
+    const Point centre = Centre(frame_->refresh_button()->rect());
+    return OnScreen(frame_->handle(), {centre.x + (clicks++ % 2) * 2, centre.y});
+  };
+
+  ClickUntil(refresh, [&] { return Told(kMsgRefresh); });
+  EXPECT_EQ(frame_->refresh_button()->checked(), 1) << "the load that was asked for can be stopped";
+  Screenshot("refreshing", frame_->handle());
+  ClickUntil(refresh, [&] { return Told(kMsgStop); });
+  EXPECT_EQ(frame_->refresh_button()->checked(), 0);
+
+  // A refresh that loads to its end gives the button its refresh face back, also in the first tab.
+  observer_.app_messages.clear();
+  ClickUntil(refresh, [&] { return Told(kMsgRefresh); });
+  EXPECT_EQ(frame_->refresh_button()->checked(), 1);
+  platform::PostMessage(frame_->handle(), kMsgPageLoaded, 0);
+  EXPECT_TRUE(test::WaitUntil([&] { return frame_->refresh_button()->checked() == 0; }));
+
+  // Offline nothing loads, so there is nothing to stop.
+  observer_.app_messages.clear();
+  platform::PostMessage(frame_->handle(), kMsgOnlineState, 0);
+  test::DispatchQueuedMessages();
+  ClickUntil(refresh, [&] { return Told(kMsgCommand); });
+  EXPECT_FALSE(Told(kMsgRefresh));
+  EXPECT_EQ(frame_->refresh_button()->checked(), 0);
+}
+
 TEST_F(FrameTest, AStartPictureStaysWhileAModalBoxDisablesTheFrame) {
   OpenFrame(false);
   AddPage(0, 0x3366CC);
@@ -327,11 +424,14 @@ TEST_F(FrameTest, TabsAreClickedSelectedAndClosed) {
   for (uint32_t tab : {0u, 1u, 2u}) {
     AddPage(tab, 0x3366CC + tab * 0x202020);
     platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
-    platform::PostMessage(frame_->handle(), kMsgTabTitle, tab, 0, std::u16string(u"标签页 ") + char16_t(u'1' + tab));
+    platform::PostMessage(frame_->handle(), kMsgTabTitle, tab, 0,
+                          std::u16string(u"标签页 ") + char16_t(u'1' + tab));
   }
-  ASSERT_TRUE(test::WaitUntil([&] { return frame_->active_tab() == 2 && !frame_->IsStartPictureShown(2); }));
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return frame_->active_tab() == 2 && !frame_->IsStartPictureShown(2); }));
   EXPECT_FALSE(frame_->tab_strip()->hidden());
-  EXPECT_EQ(frame_->page_rect().top, CVLStandardWin::kCaptionHeight + VLWebAppWinIMP::kTabStripHeight);
+  EXPECT_EQ(frame_->page_rect().top,
+            CVLStandardWin::kCaptionHeight + VLWebAppWinIMP::kTabStripHeight);
   Screenshot("three-tabs");
 
   observer_.app_messages.clear();
@@ -364,14 +464,67 @@ void CloseWithConfirmation(VLWebAppWinIMP& frame) {
   const WindowHandle window = frame.handle();
   VLCtrlBase* close = nullptr;
   ASSERT_TRUE(WebappWindowManager::Instance().GetElement(window, kIdClose, &close));
-  SoonInside([&] { return frame.confirm_box() && Painted(frame.confirm_box()->handle()); }, [&] {
-    VLAppMessageBox* box = frame.confirm_box();
-    Screenshot("close-confirmation");
-    ClickUntil([box] { return OnScreen(box->handle(), Centre(box->ok_button()->rect())); },
-               [window] { return !platform::IsWindow(window); });
-  });
+  SoonInside([&] { return frame.confirm_box() && Painted(frame.confirm_box()->handle()); },
+             [&] {
+               VLAppMessageBox* box = frame.confirm_box();
+               Screenshot("close-confirmation");
+               ClickUntil(
+                   [box] { return OnScreen(box->handle(), Centre(box->ok_button()->rect())); },
+                   [window] { return !platform::IsWindow(window); });
+             });
   ClickUntil([&] { return OnScreen(window, Centre(close->rect())); },
              [&] { return !platform::IsWindow(window); });
+}
+
+TEST_F(FrameTest, ABoxOrAMenuTakesTheButtonThatOpenedItOutOfHoverAndItsTooltipAway) {
+  OpenFrame(true);
+  AddPage(0, 0x3366CC);
+  AddPage(1, 0x33CC66);
+  platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+  VLCtrlBase* close = nullptr;
+  ASSERT_TRUE(frame_->GetControl(kIdClose, &close));
+  const Point at = OnScreen(frame_->handle(), Centre(close->rect()));
+  test::MovePointer(at);
+  ASSERT_TRUE(test::WaitUntil([&] { return close->state() == kStateHover && ToolTipShown(); }));
+
+  bool seen_inside = false;
+  SoonInside(
+      [&] { return frame_->confirm_box() && Painted(frame_->confirm_box()->handle()); },
+      [&] {
+        EXPECT_EQ(close->state(), kStateNormal);
+        EXPECT_TRUE(test::WaitUntil([] { return !ToolTipShown(); }))
+            << "the tooltip stays over the box";
+        Screenshot("box-over-the-close-button");
+        VLAppMessageBox* box = frame_->confirm_box();
+        seen_inside = true;
+        ClickUntil(
+            [box] { return OnScreen(box->handle(), Centre(box->cancel_button()->rect())); },
+            [&] { return !frame_->confirm_box() || !frame_->confirm_box()->in_modal_loop(); });
+      });
+  // A little apart from where the pointer rests, so that it is seen to get there.
+  ClickUntil([&] { return Point{at.x + 1, at.y}; }, [&] { return seen_inside; });
+  EXPECT_EQ(close->state(), kStateNormal);
+
+  // The bottom bar's feedback menu, closed by one of its items.
+  VirtualButton* feedback = frame_->bottom_bar()->feedback_button();
+  int clicks = 0;
+  SoonInside(
+      [&] {
+        VLWebAppMenu* menu = frame_->bottom_bar()->feedback_menu();
+        return menu && menu->visible() && Painted(menu->handle());
+      },
+      [&] {
+        EXPECT_EQ(feedback->state(), kStateNormal);
+        const Rect place = platform::GetWindowRect(frame_->bottom_bar()->feedback_menu()->handle());
+        ClickSoon({place.left + 40, place.top + 39});
+      });
+  ClickUntil(
+      [&] {
+        const Point centre = OnScreen(frame_->handle(), Centre(feedback->rect()));
+        return Point{centre.x + clicks++ % 2, centre.y};
+      },
+      [&] { return Told(kMsgFeedback); });
+  EXPECT_EQ(feedback->state(), kStateNormal) << "the button stays in hover after its menu";
 }
 
 TEST_F(FrameTest, ClosingAFrameOfSeveralTabsAsksFirst) {
@@ -414,8 +567,9 @@ TEST_F(FrameTest, TheFailurePanelRetriesThroughItsButton) {
   EXPECT_EQ(frame_->fail_panel()->title_rect().height() > 0, true);
   test::DispatchQueuedMessages();
   Screenshot("failure-panel");
-  ClickUntil([&] { return OnScreen(frame_->handle(), Centre(frame_->fail_panel()->button_rect())); },
-             [&] { return Told(kMsgRetry); });
+  ClickUntil(
+      [&] { return OnScreen(frame_->handle(), Centre(frame_->fail_panel()->button_rect())); },
+      [&] { return Told(kMsgRetry); });
   EXPECT_FALSE(frame_->IsFailPageShown(0));
 
   // Offline, a retry only blinks.
@@ -527,6 +681,7 @@ TEST_F(FrameTest, FullScreenCoversTheScreenAndLeavingRestoresThePlace) {
   test::DispatchQueuedMessages();
   const Rect before = SettledRect(frame_->handle());
   const Rect screen = platform::GetScreenRect(frame_->handle());
+  frame_->SetTitle(std::u16string(200, u'长'));
 
   platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);
   platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);  // Harmless twice.
@@ -541,12 +696,19 @@ TEST_F(FrameTest, FullScreenCoversTheScreenAndLeavingRestoresThePlace) {
   EXPECT_EQ(platform::GetWindowRect(strip).height(), FullScreenTitileWin::kCollapsedHeight);
 
   test::MovePointer({screen.width() / 2, 0});
-  ASSERT_TRUE(test::WaitUntil(
-      [&] { return platform::GetWindowRect(strip).height() == FullScreenTitileWin::kExpandedHeight; }));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return platform::GetWindowRect(strip).height() == FullScreenTitileWin::kExpandedHeight;
+  }));
+  // A title too long for the strip ends before its buttons, cut.
+  const FullScreenTitileWin& title = frame_->full_screen_title();
+  ASSERT_TRUE(test::WaitUntil([&] { return !title.title_rect().IsEmpty(); }));
+  EXPECT_LT(title.title_rect().right, title.buttons_left());
+  EXPECT_GT(title.title_rect().left, frame_->refresh_button()->rect().right);
   Screenshot("full-screen");
   test::MovePointer({screen.width() / 2, 300});
-  ASSERT_TRUE(test::WaitUntil(
-      [&] { return platform::GetWindowRect(strip).height() == FullScreenTitileWin::kCollapsedHeight; }));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return platform::GetWindowRect(strip).height() == FullScreenTitileWin::kCollapsedHeight;
+  }));
 
   platform::PostMessage(frame_->handle(), kMsgLeaveFullScreen);
   ASSERT_TRUE(test::WaitUntil([&] { return platform::GetWindowRect(frame_->handle()) == before; }));
@@ -582,8 +744,9 @@ TEST_F(FrameTest, TheShareTipShowsAFewTimesAndNeverAfterItsCloseButton) {
   ASSERT_TRUE(test::WaitUntil([&] { return frame_->bottom_bar()->share_tip() != nullptr; }));
   TipWin* tip = frame_->bottom_bar()->share_tip();
   const Rect place = platform::GetWindowRect(tip->handle());
-  const Rect share = Rect::At(OnScreen(frame_->handle(), frame_->bottom_bar()->share_button()->rect().origin()),
-                              frame_->bottom_bar()->share_button()->rect().size());
+  const Rect share =
+      Rect::At(OnScreen(frame_->handle(), frame_->bottom_bar()->share_button()->rect().origin()),
+               frame_->bottom_bar()->share_button()->rect().size());
   EXPECT_EQ(place.size(), TipWin::kSize);
   EXPECT_EQ(place.bottom, share.top - 2);
   Screenshot("tip", tip->handle());
@@ -605,6 +768,51 @@ TEST_F(FrameTest, TheShareTipShowsAFewTimesAndNeverAfterItsCloseButton) {
   EXPECT_EQ(frame_->bottom_bar()->share_tip(), nullptr);
 }
 
+TEST_F(FrameTest, InNarrowWindowsControlsNeverOverlapAndTextsAreCut) {
+  // The clock's window, 420 wide, and the narrowest one; a window is 4 wider than its client size.
+  for (const int width : {416, CVLStandardWin::kMinTrackSize.width - 4}) {
+    frame_ = std::make_unique<VLWebAppWinIMP>();
+    frame_->SetMessageObserver(&observer_);
+    frame_->ShowTopmostButton(true);
+    frame_->ShowFullScreenButton(true);
+    frame_->SetTitle(u"一个标题很长很长很长很长很长的应用");
+    frame_->SetClientSize(width, 260);
+    ASSERT_NE(frame_->Create(WindowHandle::kNone), WindowHandle::kNone);
+    frame_->ShowAndActivate();
+    AddPage(0, 0x3366CC);
+    platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
+    ASSERT_TRUE(test::WaitUntil([&] {
+      return frame_->client_rect().width() == width + 4 && !frame_->safety_tip_rect().IsEmpty();
+    }));
+    std::vector<Rect> caption{frame_->backward_button()->rect(), frame_->forward_button()->rect(),
+                              frame_->refresh_button()->rect(), frame_->title_rect()};
+    for (const uint32_t id : {kIdClose, kIdMaximize, kIdMinimize, kIdFullScreen, kIdTopmost}) {
+      VLCtrlBase* button = nullptr;
+      ASSERT_TRUE(frame_->GetControl(id, &button));
+      if (!button->hidden()) caption.push_back(button->rect());
+    }
+    for (size_t i = 0; i < caption.size(); ++i) {
+      for (size_t j = i + 1; j < caption.size(); ++j) {
+        EXPECT_TRUE(caption[i].Intersect(caption[j]).IsEmpty())
+            << width << ": " << i << " and " << j;
+      }
+    }
+    EXPECT_LT(frame_->safety_tip_rect().right, frame_->bottom_bar()->buttons_left()) << width;
+    Screenshot(("narrow-" + std::to_string(width)).c_str(), frame_->handle());
+  }
+  // The narrowest frame had no room for its topmost button; the full-screen strip has.
+  VirtualButton* topmost = frame_->topmost_button();
+  ASSERT_TRUE(topmost->hidden());
+  platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);
+  WindowHandle strip = WindowHandle::kNone;
+  ASSERT_TRUE(test::WaitUntil([&] { return frame_->GetFullScreenTitleWindow(&strip); }));
+  EXPECT_EQ(topmost->parent(), strip);
+  EXPECT_FALSE(topmost->hidden());
+  EXPECT_EQ(topmost->rect().size(), (Size{24, 24}));
+  platform::PostMessage(frame_->handle(), kMsgLeaveFullScreen);
+  ASSERT_TRUE(test::WaitUntil([&] { return !frame_->full_screen() && topmost->hidden(); }));
+}
+
 TEST_F(FrameTest, ElementsOfASimpleFrameLeaveTheOutPointerAlone) {
   OpenFrame(false, false);
   VLCtrlBase* element = reinterpret_cast<VLCtrlBase*>(0x1234);
@@ -612,10 +820,9 @@ TEST_F(FrameTest, ElementsOfASimpleFrameLeaveTheOutPointerAlone) {
   EXPECT_EQ(element, reinterpret_cast<VLCtrlBase*>(0x1234));
   EXPECT_TRUE(WebappWindowManager::Instance().GetElement(frame_->handle(), kIdClose, &element));
   EXPECT_NE(element, reinterpret_cast<VLCtrlBase*>(0x1234));
-  EXPECT_FALSE(WebappWindowManager::Instance().GetElement(WindowHandle{999999}, kIdClose, &element));
+  EXPECT_FALSE(
+      WebappWindowManager::Instance().GetElement(WindowHandle{999999}, kIdClose, &element));
 }
 
 }  // namespace
 }  // namespace velmo
-
-

@@ -16,6 +16,7 @@
 #include "webapp/browser/json_report.h"
 #include "webapp/browser/start_up_monitor.h"
 #include "webapp/common/window_messages.h"
+#include "webapp/ui/tab_ctrl.h"
 #include "webapp/ui/webapp_win_imp.h"
 #include "webapp/windows/web_app_factory.h"
 #include "webapp/windows/window_constants.h"
@@ -246,6 +247,51 @@ TEST_F(AppWindow, AnAppWithTabsOpensLinksInTabsThatCloseWithTheirBrowsers) {
   SendToWindow(kApp, kMsgCloseTab, kMainBrowserId, kMainBrowserId);
   EXPECT_EQ(window().current_browser(), nullptr);
   EXPECT_EQ(window().current_registry(), nullptr) << "no registry of a destroyed browser stays";
+}
+
+// Each tab starts without a history, whichever engine shows it.
+class FreshTabs : public AppWindow, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FreshTabs, HaveNothingToGoBackToAndAnUntitledPageIsKnownByItsAddress) {
+  server_.Serve("/untitled.html", {.body = "<!doctype html><p>No title"});
+  AddApp({.id = kApp,
+          .engine = GetParam(),
+          .multi_tab = true,
+          .extra_script = "window.open('/untitled.html');"});
+  ASSERT_TRUE(Run(kApp));
+  VLWebAppWinIMP& frame = window().frame();
+  // The blank page's browser had 1; the tab's is the next.
+  constexpr BrowserId kTab = 2;
+  const std::u16string address = server_.GetWideUrl("/untitled.html");
+  TabButton* tab = nullptr;
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return frame.tab_strip() && frame.tab_strip()->FindTab(kTab, &tab) && tab->text == address;
+  })) << "the tab is still called "
+      << (tab ? platform::WideToUtf8(tab->text) : "nothing");
+  test::DispatchQueuedMessages();
+  EXPECT_EQ(frame.active_tab(), kTab);
+  EXPECT_EQ(frame.backward_button()->state(), kStateDisabled);
+  EXPECT_EQ(frame.forward_button()->state(), kStateDisabled);
+  platform::SendMessage(run().frameWnd, kMsgActivateTab, kTab, kMainBrowserId);
+  EXPECT_EQ(frame.backward_button()->state(), kStateDisabled) << "in the first tab too";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, FreshTabs, testing::Values("", "webkit"));
+
+TEST_F(AppWindow, ASecondLaunchOfThePersonalCentreOpensATabWhosePageGetsTheKey) {
+  server_.Serve("/velmo2app_mycenter", {.body = test::MakeProbePage()});
+  AddApp({.id = kPersonalCenterId});
+  ASSERT_TRUE(Run(kPersonalCenterId));
+  ASSERT_TRUE(WaitToHear("velmo2app_mycenter:ready"));
+  EXPECT_FALSE(Run(kPersonalCenterId, u"velmo_appstoreparam=10002"));
+  const auto ready = [&] {
+    return std::ranges::count(Heard(), std::string("velmo2app_mycenter:ready"));
+  };
+  EXPECT_TRUE(test::WaitUntil([&] { return ready() == 2; })) << "the second tab's page has no key";
+  const std::vector<test::Request> pages = RequestsFor("/velmo2app_mycenter");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_THAT(pages[1].query, HasSubstr("fuin=10002"));
+  EXPECT_THAT(pages[1].query, HasSubstr("&clienttoken=1")) << "the tab's own registry issued it";
 }
 
 TEST_F(AppWindow, ALinkOfAnAppWithoutTabsGoesThroughTheAppJumpService) {
