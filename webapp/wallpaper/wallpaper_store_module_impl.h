@@ -107,6 +107,7 @@ class WallpaperStoreModuleImpl final : public IVLAPIPlugin {
   static void OnProgressTimer(uintptr_t value, void* context);
   void OnProgressTick();
   void StopProgressTimer();
+  void EndStoreRun();
   bool SetDesktop(const std::vector<std::u16string>& paths, uint32_t interval_ms, uint32_t style);
   void EnterAppliedWallpaper();
 
