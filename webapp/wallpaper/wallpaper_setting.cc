@@ -424,7 +424,10 @@ void WallpaperStoreModuleImpl::EnterAppliedWallpaper() {
   if (store_flag_ && newest == static_cast<uint32_t>(settled_settings_.id)) return;
   if (applied_files_.empty()) return;
   const Settings& applied = settled_settings_;
-  SendWallpaperReport(applied.id, applied.name);
+  // The window has usually left the directory by now; then what it was at the start counts.
+  const std::optional<WallpaperReporter> reporter = GetWallpaperReporter();
+  if (reporter || reporter_)
+    SendWallpaperReport(reporter ? *reporter : *reporter_, applied.id, applied.name);
   std::vector<std::u16string> files(applied_files_.begin(), applied_files_.end());
   uint32_t imageType = kStill;
   if (IsAnimatedType(applied.imageType)) {

@@ -55,7 +55,7 @@ const WallpaperStoreModuleImpl::Command WallpaperStoreModuleImpl::kCommands[] = 
 
 WallpaperStoreModuleImpl::WallpaperStoreModuleImpl(IVelmoModule* velmo,
                                                    std::shared_ptr<WallpaperDialogs> dialogs)
-    : velmo_(velmo), dialogs_(std::move(dialogs)) {
+    : velmo_(velmo), dialogs_(std::move(dialogs)), reporter_(GetWallpaperReporter()) {
   uint32_t account = 0;
   GetCurrentAccountCall(account, kDefaultClassId);
   const std::u16string account_folder = GetAccountDataFolder(account);
