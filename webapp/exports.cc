@@ -5,10 +5,16 @@
 #include "webapp/host_events.h"
 #include "webapp/launch.h"
 #include "webapp/ui/webapp_window_manager.h"
+#include "webapp/wallpaper/wallpaper_report.h"
 #include "webapp/wallpaper/wallpaper_store_wnd.h"
 #include "webapp/windows/web_app_factory.h"
 
 namespace velmo {
+namespace {
+
+constexpr std::chrono::milliseconds kExitReportWait{2000};
+
+}  // namespace
 
 bool Startup(HostLink* host_link, uint32_t default_class_id) {
   if (!host_link) return false;
@@ -30,6 +36,9 @@ bool OnResult(ResultPacket* packet) {
 
 bool Exit(uint32_t /*unused*/) {
   WebAppFactory::Instance().CloseAllWebApps();
+  // Nothing runs the loop once the shell has left it, so what the closing windows sent would be
+  // lost; a service that does not answer holds the exit up only briefly.
+  FinishWallpaperReports(kExitReportWait);
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "webapp/launch.h"
 
 #include "platform/base/clock.h"
+#include "webapp/common/log.h"
 #include "webapp/common/text_helpers.h"
 #include "webapp/common/url_helpers.h"
 
@@ -44,7 +45,13 @@ bool LaunchQuery::TryGet(std::u16string_view key, std::u16string& value) const {
 std::unique_ptr<RunInfo> MakeRunInfo(uint32_t app_id, ClassId class_id,
                                      const char16_t* launch_line) {
   LaunchQuery query;
-  query.Parse(launch_line);
+  // A line that does not fit is dropped whole rather than cut, so that no field is half read; the
+  // log says so, since the app then opens as if launched with nothing.
+  if (!query.Parse(launch_line) && launch_line) {
+    LogPrint(LogLevel::kWarning, kLogTag,
+             "appID:%u The launch line of %zu characters is too long and was ignored", app_id,
+             std::u16string_view(launch_line).size());
+  }
 
   auto run = std::make_unique<RunInfo>();
   run->appId = app_id;

@@ -1,6 +1,9 @@
 #include "webapp/launch.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/base/clock.h"
 
@@ -37,6 +40,24 @@ TEST(Launch, FillsTheRecordFromTheLine) {
   EXPECT_EQ(run->pushParam, u"你 a%");
   EXPECT_EQ(run->startSource, u"preload");
   EXPECT_EQ(run->startTime, 5000000000u);
+}
+
+TEST(Launch, RawTextInThePushParameterSurvivesWhole) {
+  EXPECT_EQ(MakeRunInfo(7, 3, u"pushParam=Ω≈ç√ é+%E4%BD%A0")->pushParam, u"Ω≈ç√ é 你");
+}
+
+TEST(Launch, ALineThatIsTooLongIsIgnoredAndLoggedOnce) {
+  std::u16string line = u"velmo_appid=12&";
+  line.resize(1024, u'&');
+  testing::internal::CaptureStderr();
+  const auto run = MakeRunInfo(7, 3, line.c_str());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(run->targetAppId, 0u);
+  EXPECT_THAT(log, testing::HasSubstr("1024 characters is too long and was ignored"));
+  EXPECT_EQ(std::ranges::count(log, '\n'), 1);
+  testing::internal::CaptureStderr();
+  MakeRunInfo(7, 3, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Launch, WithoutAStartTimeTakesThatOfTheProcess) {

@@ -29,16 +29,16 @@ std::string Encode(std::string_view text, std::string_view kept_marks) {
   return encoded;
 }
 
-std::optional<int> GetHexValue(char16_t digit) {
-  if (digit >= u'0' && digit <= u'9') return digit - u'0';
-  if (digit >= u'a' && digit <= u'f') return digit - u'a' + 10;
-  if (digit >= u'A' && digit <= u'F') return digit - u'A' + 10;
+std::optional<int> GetHexValue(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
   return std::nullopt;
 }
 
 // The byte that the text's first three characters stand for, when they are "%XX".
-std::optional<char> GetEscapedByte(std::u16string_view text) {
-  if (text.size() < 3 || text[0] != u'%') return std::nullopt;
+std::optional<char> GetEscapedByte(std::string_view text) {
+  if (text.size() < 3 || text[0] != '%') return std::nullopt;
   const auto high = GetHexValue(text[1]);
   const auto low = GetHexValue(text[2]);
   return high && low ? std::optional(static_cast<char>(*high * 16 + *low)) : std::nullopt;
@@ -54,17 +54,15 @@ std::u16string EncodeUriComponent(std::u16string_view text) {
   return Utf8ToWide(PercentEncode(WideToUtf8(text)));
 }
 
+// Works on the bytes themselves, so that raw UTF-8 text passes through whole beside the escapes.
 std::string UrlDecode(std::string_view text) {
-  const std::u16string wide = Utf8ToWide(text);
   std::string decoded;
-  for (size_t i = 0; i < wide.size(); ++i) {
-    if (const auto byte = GetEscapedByte(std::u16string_view(wide).substr(i))) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (const auto byte = GetEscapedByte(text.substr(i))) {
       decoded += *byte;
       i += 2;
-    } else if (wide[i] == u'+') {
-      decoded += ' ';
     } else {
-      decoded += wide[i] > 0xFF ? '?' : static_cast<char>(wide[i]);
+      decoded += text[i] == '+' ? ' ' : text[i];
     }
   }
   return decoded;

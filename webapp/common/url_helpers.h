@@ -16,7 +16,7 @@ std::string PercentEncode(std::string_view text);
 // PercentEncode of the text's UTF-8 bytes.
 std::u16string EncodeUriComponent(std::u16string_view text);
 
-// "+" becomes a space and %XX a byte. Characters beyond U+00FF become "?".
+// "+" becomes a space and %XX a byte; every other byte, raw UTF-8 included, stays as it is.
 std::string UrlDecode(std::string_view text);
 
 // The http or https URL's host is the domain or lies below it, in any letter case.

@@ -112,16 +112,18 @@ void PicHistoryStore::Load() {
   if (root_.empty()) return;
   const std::optional<std::string> bytes = platform::ReadFile(order_file_);
   if (!bytes) return;
-  // A short or damaged file gives what it holds whole and sound; the other slots are free.
+  // A damaged record is passed over alone: the sound ones behind it move up into its place, since
+  // a free slot there would hide them, and they would then shift until they fell off the end.
+  // What a short file lacks is free.
+  size_t filled = 0;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const size_t at = slot * PicHistoryRecord::kSize;
-    std::optional<PicHistoryRecord> record;
-    if (at + PicHistoryRecord::kSize <= bytes->size()) {
-      record =
-          PicHistoryRecord::FromBytes(std::string_view(*bytes).substr(at, PicHistoryRecord::kSize));
-    }
-    slots_[slot] = record ? std::move(*record) : PicHistoryRecord::Empty();
+    if (at + PicHistoryRecord::kSize > bytes->size()) break;
+    std::optional<PicHistoryRecord> record =
+        PicHistoryRecord::FromBytes(std::string_view(*bytes).substr(at, PicHistoryRecord::kSize));
+    if (record) slots_[filled++] = std::move(*record);
   }
+  std::fill(slots_.begin() + filled, slots_.end(), PicHistoryRecord::Empty());
 }
 
 void PicHistoryStore::Save() const {

@@ -4,7 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/delete_soon.h"
 #include "platform/base/settings.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window.h"
 #include "webapp/common/http_library.h"
 #include "webapp/common/log.h"
 #include "webapp/common/text_helpers.h"
@@ -37,6 +40,22 @@ std::string WithoutClientKey(std::string url) {
   return url;
 }
 
+// Wakes the loop now and then, since the loop sleeps until a message comes and the answers of the
+// requests come as none.
+class LoopWaker final : public platform::Window {
+ public:
+  LoopWaker() {
+    CreateWindow({.kind = platform::WindowKind::kMessageOnly});
+    platform::SetTimer(handle(), kWakeTimerId, kWakeIntervalMs);
+  }
+
+  std::optional<intptr_t> ProcessWindowMessage(const platform::Message&) override { return 0; }
+
+ private:
+  static constexpr uintptr_t kWakeTimerId = 1;
+  static constexpr uint32_t kWakeIntervalMs = 20;
+};
+
 void OnReportDone(std::list<HttpTransfer>::iterator report, const HttpResponse& response) {
   const int code = response.GetCode();
   const std::string body(response.GetBody());
@@ -51,12 +70,17 @@ void OnReportDone(std::list<HttpTransfer>::iterator report, const HttpResponse& 
 
 }  // namespace
 
-void SendWallpaperReport(int32_t picture_id, std::u16string_view picture_name) {
+std::optional<WallpaperReporter> GetWallpaperReporter() {
   WindowDirectory* windows = WindowDirectory::Get();
   const RunInfo* window = windows ? windows->GetWebAppRunInfo(kWallpaperStoreId) : nullptr;
-  if (!window) return;
+  if (!window) return std::nullopt;
+  return WallpaperReporter{.class_id = window->classId, .client_key = window->appInfo->clientKey};
+}
+
+void SendWallpaperReport(const WallpaperReporter& reporter, int32_t picture_id,
+                         std::u16string_view picture_name) {
   uint32_t status = 0;
-  GetLoginStatuCall(status, window->classId);
+  GetLoginStatuCall(status, reporter.class_id);
   if (status != kLoginStatusOnline || picture_id <= 0) return;
 
   uint32_t account = 0;
@@ -64,7 +88,7 @@ void SendWallpaperReport(int32_t picture_id, std::u16string_view picture_name) {
   const std::u16string url =
       platform::GetSetting(platform::Setting::kLoginUrl) +
       FillPlaceholders(kReportPath, {{u"$UIN$", NumberToWide(account)},
-                                     {u"$KEY$", window->appInfo->clientKey},
+                                     {u"$KEY$", reporter.client_key},
                                      {u"$ID$", NumberToWide(picture_id)},
                                      {u"$NAME$", Utf8ToWide(UrlEncode(WideToUtf8(picture_name)))}});
   const std::string header =
@@ -80,6 +104,27 @@ void SendWallpaperReport(int32_t picture_id, std::u16string_view picture_name) {
   LogPrint(LogLevel::kWarning, kReportLogTag, "strHeaderUtf8 %s", header.c_str());
   LogPrint(LogLevel::kWarning, kReportLogTag, " moxAsyncGet result = %d", started ? 1 : 0);
   if (!started) reports.erase(report);
+}
+
+void FinishWallpaperReports(std::chrono::milliseconds bound) {
+  if (PendingReports().empty()) return;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const LoopWaker waker;
+  // The shell's quit comes before this wait, as its last window closes; it is kept for the
+  // shell's own loop.
+  bool quit = false;
+  {
+    const platform::NestedLoop nested;
+    while (!PendingReports().empty() && std::chrono::steady_clock::now() < deadline) {
+      platform::Message message;
+      if (platform::GetMessage(message)) {
+        platform::DispatchMessage(message);
+      } else {
+        quit = true;
+      }
+    }
+  }
+  if (quit) platform::PostQuitMessage();
 }
 
 size_t GetPendingWallpaperReports() { return PendingReports().size(); }

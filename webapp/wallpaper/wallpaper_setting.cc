@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/base/files.h"
 #include "platform/base/key_value_storage.h"
@@ -15,6 +16,7 @@
 #include "webapp/interfaces/window_directory.h"
 #include "webapp/script/result_json.h"
 #include "webapp/wallpaper/picture_names.h"
+#include "webapp/wallpaper/standard_json.h"
 #include "webapp/wallpaper/wallpaper_report.h"
 #include "webapp/wallpaper/wallpaper_store_module_impl.h"
 
@@ -25,6 +27,7 @@ using platform::Json;
 
 constexpr char kProgressEvent[] = "wallpaper.setWallpaper";
 constexpr char kLogTag[] = "wallpaper";
+constexpr int32_t kLocalPictureId = 0;
 constexpr int32_t kStill = 1;
 constexpr int32_t kAnimated = 2;
 constexpr int32_t kFlash = 3;
@@ -70,7 +73,7 @@ bool ReadList(const Json& request, const char* key, Convert convert) {
   if (!member) return true;
   const std::optional<std::string> text = member.AsString();
   if (!text) return false;
-  const Json list = Json::Parse(*text);
+  const Json list = ParseStandardJson(*text);
   if (!list.IsArray()) return false;
   std::vector<Json> items = list.GetItems();
   if (items.size() > kMaxListLength) items.resize(kCutListLength);
@@ -214,6 +217,11 @@ void WallpaperStoreModuleImpl::SetLocalWallpaper(const Json& request) {
   store_flag_ = false;
   local_urls_.clear();
   if (!ParseSettings(request, false)) return;
+  EndStoreRun();
+  // Local pictures have no store id, whatever the page sent or the settings kept: the history
+  // enters them as local pictures, and a store id would only find that store entry.
+  settings_.id = kLocalPictureId;
+  settings_.imageType = kStill;
   int32_t ret = kFailed;
   if (!local_urls_.empty() && local_urls_.size() <= kMaxPictures &&
       SetDesktop(local_urls_, settings_.time, settings_.repeatType)) {
@@ -227,15 +235,11 @@ void WallpaperStoreModuleImpl::SetLocalWallpaper(const Json& request) {
 void WallpaperStoreModuleImpl::SetStoreWallpaper(const Json& request) {
   if (!ParseSettings(request, true)) return;
   store_flag_ = true;
-  // The HTTP library leaves no partial file behind a cancelled download.
-  download_.Cancel();
+  std::vector<uint32_t> ids = std::exchange(queued_ids_, {});
+  EndStoreRun();
+  queued_ids_ = std::move(ids);
   cancelled_ = false;
-  if (queued_ids_.empty()) {
-    // The run that was cancelled has nothing more to report.
-    StopProgressTimer();
-    percent_ = 0;
-    return;
-  }
+  if (queued_ids_.empty()) return;
   current_position_ = 0;
   current_id_ = queued_ids_.front();
   downloads_started_ = 0;
@@ -397,6 +401,17 @@ void WallpaperStoreModuleImpl::OnProgressTick() {
               u"ErrorIcon\\icon_Error_big.png");
 }
 
+// A later request to set the desktop wins over a store run still under way: its download ends
+// (the HTTP library removes the partial file), and it sends and applies nothing more.
+void WallpaperStoreModuleImpl::EndStoreRun() {
+  download_.Cancel();
+  StopProgressTimer();
+  queued_ids_.clear();
+  percent_ = 0;
+  ret_ = 0;
+  downloaded_ = false;
+}
+
 void WallpaperStoreModuleImpl::StopProgressTimer() {
   if (!timer_running_) return;
   timer_running_ = false;
@@ -409,7 +424,10 @@ void WallpaperStoreModuleImpl::EnterAppliedWallpaper() {
   if (store_flag_ && newest == static_cast<uint32_t>(settled_settings_.id)) return;
   if (applied_files_.empty()) return;
   const Settings& applied = settled_settings_;
-  SendWallpaperReport(applied.id, applied.name);
+  // The window has usually left the directory by now; then what it was at the start counts.
+  const std::optional<WallpaperReporter> reporter = GetWallpaperReporter();
+  if (reporter || reporter_)
+    SendWallpaperReport(reporter ? *reporter : *reporter_, applied.id, applied.name);
   std::vector<std::u16string> files(applied_files_.begin(), applied_files_.end());
   uint32_t imageType = kStill;
   if (IsAnimatedType(applied.imageType)) {

@@ -11,6 +11,7 @@
 #include "webapp/host_calls.h"
 #include "webapp/interfaces/window_directory.h"
 #include "webapp/wallpaper/picture_names.h"
+#include "webapp/wallpaper/standard_json.h"
 #include "webapp/wallpaper/wallpaper_helpers.h"
 
 namespace velmo {
@@ -27,7 +28,8 @@ constexpr int32_t kDefaultPictureId = -1;
 constexpr size_t kMaxChosenPictures = 20;
 constexpr uint64_t kMaxChosenBytes = 5'000'000;
 constexpr uint32_t kStillPictures = 1;
-constexpr uint32_t kDesktopStretch = 1;
+constexpr int32_t kDesktopStretch = 1;
+constexpr int32_t kDefaultPictureInterval = 0;
 
 // What the page is told of a path: the form of this system.
 std::string PathForPage(std::u16string_view path) { return platform::ToNativePath(path); }
@@ -53,7 +55,7 @@ const WallpaperStoreModuleImpl::Command WallpaperStoreModuleImpl::kCommands[] = 
 
 WallpaperStoreModuleImpl::WallpaperStoreModuleImpl(IVelmoModule* velmo,
                                                    std::shared_ptr<WallpaperDialogs> dialogs)
-    : velmo_(velmo), dialogs_(std::move(dialogs)) {
+    : velmo_(velmo), dialogs_(std::move(dialogs)), reporter_(GetWallpaperReporter()) {
   uint32_t account = 0;
   GetCurrentAccountCall(account, kDefaultClassId);
   const std::u16string account_folder = GetAccountDataFolder(account);
@@ -90,8 +92,8 @@ bool WallpaperStoreModuleImpl::Invoke(std::u16string_view sequence, std::u16stri
   sequences_.insert_or_assign(std::u16string(command), std::u16string(sequence));
   for (const Command& entry : kCommands) {
     if (!platform::EqualsIgnoringCase(command, entry.name)) continue;
-    // Input that is missing, does not parse or is no object does nothing.
-    const Json request = Json::Parse(json);
+    // Input that is missing, is no standard JSON or is no object does nothing.
+    const Json request = ParseStandardJson(json);
     if (entry.needs_json && !request.IsObject()) return false;
     (this->*entry.handler)(request);
     return false;
@@ -118,7 +120,8 @@ void WallpaperStoreModuleImpl::Reply(std::u16string_view command, const Json& re
     envelope = Json::Object(
         {{"type", "client_callback"}, {"cmd", name}, {"result", result}, {"seq", *sequence}});
   }
-  velmo_->FireToPage(name, envelope.ToCompactString());
+  // In json-c's own print, like the progress events.
+  velmo_->FireToPage(name, envelope.ToString());
 }
 
 RunInfo* WallpaperStoreModuleImpl::GetWallpaperWindow() {
@@ -261,6 +264,7 @@ void WallpaperStoreModuleImpl::ShareWallpaper(const Json& request) {
 void WallpaperStoreModuleImpl::SetHistoryPic(const Json& request) {
   const std::optional<int64_t> id = GetInteger(request, "id");
   if (!id) return;
+  EndStoreRun();
   if (*id >= 0 && *id < PicHistoryStore::kSlotCount) history_.MoveToFront(static_cast<int>(*id));
   store_flag_ = false;
   applied_files_.clear();
@@ -270,6 +274,8 @@ void WallpaperStoreModuleImpl::SetHistoryPic(const Json& request) {
   const PicHistoryStore::Current current = history_.GetCurrent();
   if (current.record && !current.pictures.empty() && current.pictures.size() <= kMaxPictures &&
       SetDesktop(current.pictures, current.record->interval, current.record->repeatType)) {
+    // As at the start: the desktop shows the newest entry, so its store id is set already.
+    settings_.id = static_cast<int32_t>(current.record->id);
     ret = 0;
   }
   Reply(u"SetHistoryPic", Json::Object({{"data", Json::Object({{"ret", ret}})}}));
@@ -279,13 +285,17 @@ void WallpaperStoreModuleImpl::SetHistoryPic(const Json& request) {
 }
 
 void WallpaperStoreModuleImpl::SetDefaultWallpaper(const Json&) {
+  EndStoreRun();
   applied_files_.clear();
   const std::u16string picture = GetResPath(kDefaultPicture);
-  const bool set = SetDesktop({picture}, 0, kDesktopStretch);
+  const bool set = SetDesktop({picture}, kDefaultPictureInterval, kDesktopStretch);
   store_flag_ = false;
+  // The history records the picture as the desktop was given it.
   settings_.id = kDefaultPictureId;
   settings_.name = kDefaultPictureName;
   settings_.imageType = kStillPictures;
+  settings_.repeatType = kDesktopStretch;
+  settings_.time = kDefaultPictureInterval;
   if (set) {
     applied_files_.push_back(picture);
     settled_settings_ = settings_;

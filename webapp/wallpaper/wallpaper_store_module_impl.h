@@ -26,6 +26,7 @@
 #include "webapp/wallpaper/pic_filter.h"
 #include "webapp/wallpaper/pic_history_store.h"
 #include "webapp/wallpaper/wallpaper_dialogs.h"
+#include "webapp/wallpaper/wallpaper_report.h"
 
 namespace velmo {
 
@@ -107,6 +108,7 @@ class WallpaperStoreModuleImpl final : public IVLAPIPlugin {
   static void OnProgressTimer(uintptr_t value, void* context);
   void OnProgressTick();
   void StopProgressTimer();
+  void EndStoreRun();
   bool SetDesktop(const std::vector<std::u16string>& paths, uint32_t interval_ms, uint32_t style);
   void EnterAppliedWallpaper();
 
@@ -134,6 +136,8 @@ class WallpaperStoreModuleImpl final : public IVLAPIPlugin {
   // Whether the running store run has fetched anything.
   bool downloaded_ = false;
   bool torn_down_ = false;
+  // The window that made the plug-in, for the report at its teardown.
+  std::optional<WallpaperReporter> reporter_;
 };
 
 // The store's addresses and download files of a picture id.

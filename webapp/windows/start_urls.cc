@@ -31,11 +31,18 @@ std::u16string Url(Setting host, std::u16string_view path) {
   return platform::GetSetting(host) + std::u16string(path);
 }
 
-// What the app store shows when neither an app nor a class id was asked for.
+// A launch-line value as the page reads it from the query. The line may carry it percent-encoded,
+// as it must to hold "&", and the page has always read it decoded.
+std::u16string AsThePageReadsIt(std::u16string_view launch_value) {
+  return Utf8ToWide(UrlDecode(WideToUtf8(launch_value)));
+}
+
+// What the app store shows when neither an app nor a class id was asked for, before it is encoded
+// whole: no launch-line value may add a parameter or a fragment to the start URL.
 std::u16string GetAppStoreParam(const RunInfo& run) {
-  if (!run.appStoreParam.empty()) return run.appStoreParam;
+  if (!run.appStoreParam.empty()) return AsThePageReadsIt(run.appStoreParam);
   if (run.pushParam.starts_with(u'{')) return run.pushParam;
-  return u"{method:'pushparam',info:'" + EncodeUriComponent(run.pushParam) + u"'}";
+  return u"{method:'pushparam',info:'" + run.pushParam + u"'}";
 }
 
 std::u16string GetAppStoreTemplate(const RunInfo& run) {
@@ -45,9 +52,7 @@ std::u16string GetAppStoreTemplate(const RunInfo& run) {
   return path + u"&mp=$appstoreparam$";
 }
 
-std::u16string Encoded(std::u16string_view text) {
-  return Utf8ToWide(UrlEncode(WideToUtf8(text)));
-}
+std::u16string Encoded(std::u16string_view text) { return Utf8ToWide(UrlEncode(WideToUtf8(text))); }
 
 }  // namespace
 
@@ -77,7 +82,7 @@ std::u16string MakeAppStoreUrl(const RunInfo& run) {
                               {u"$need_login$", info.needLogin},
                               {u"$terminal$", kTerminal},
                               {u"$lang$", kLanguage},
-                              {u"$appstoreparam$", GetAppStoreParam(run)},
+                              {u"$appstoreparam$", EncodeUriComponent(GetAppStoreParam(run))},
                           });
 }
 
@@ -90,7 +95,7 @@ std::u16string MakePersonalCenterUrl(const RunInfo& run, uint32_t tick) {
                               {u"$need_login$", info.needLogin},
                               {u"$terminal$", kTerminal},
                               {u"$lang$", kLanguage},
-                              {u"$FUIN$", run.appStoreParam},
+                              {u"$FUIN$", EncodeUriComponent(AsThePageReadsIt(run.appStoreParam))},
                               {u"$TIME$", NumberToWide(tick)},
                           });
 }

@@ -17,7 +17,7 @@ TEST(UrlCoding, TheTwoEncodersDifferOnlyInTheApostrophe) {
 TEST(UrlCoding, DecodesWhatItCanAndKeepsTheRest) {
   EXPECT_EQ(UrlDecode("%41+%4"), "A %4");
   EXPECT_EQ(UrlDecode("%e4%bd%a0%zz"), "你%zz");
-  EXPECT_EQ(UrlDecode("é你"), "\xE9?");
+  EXPECT_EQ(UrlDecode("é你+Ω≈ç√%E4%BD%A0"), "é你 Ω≈ç√你");
 }
 
 TEST(Domains, HoldTheirOwnHostAndThoseBelowIt) {

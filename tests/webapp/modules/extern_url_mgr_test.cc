@@ -114,6 +114,13 @@ TEST_F(ExternalLinks, WithTheServicesConsentItsLinkOpensInPlaceOfTheClickedOne) 
   EXPECT_EQ(manager_.pending_count(), 0u);
 }
 
+TEST_F(ExternalLinks, TheServicesLinkKeepsItsTextWholeRawOrEncoded) {
+  Answer(R"({"can_jump":1,"url":"http://app.test/Ω≈ç√?q=%E4%BD%A0+é"})");
+  Click("http://clicked.test/", false);
+  WaitForReports(1);
+  EXPECT_THAT(opened, ElementsAre(u"http://app.test/Ω≈ç√?q=你 é"));
+}
+
 TEST_F(ExternalLinks, WithoutConsentNothingOpensNotEvenTheUsersClick) {
   for (const std::string body :
        {R"({"can_jump":0,"url":"http://app.test/"})", R"({"can_jump":1})", "not json", ""}) {
@@ -144,8 +151,9 @@ TEST_F(ExternalLinks, AFailedServiceLetsTheUsersOwnClickThrough) {
   const auto reports = WaitForReports(2);
   EXPECT_THAT(opened, ElementsAre(u"http://clicked.test/it's here"));
   // The apostrophe cannot end the report's quotes. The two answers may come in either order.
-  EXPECT_THAT(window_.scripts, testing::Contains(testing::HasSubstr(
-                                   "url:'http%3A%2F%2Fclicked%2Etest%2Fit\\'s%20here'")));
+  EXPECT_THAT(
+      window_.scripts,
+      testing::Contains(testing::HasSubstr("url:'http%3A%2F%2Fclicked%2Etest%2Fit\\'s%20here'")));
 }
 
 TEST_F(ExternalLinks, AServiceThatKeepsSilentTimesOut) {

@@ -280,18 +280,35 @@ TEST_F(PicHistoryStoreTest, TouchesNoFolderOutsideItsRootNorBehindALink) {
   EXPECT_EQ(store_.Count(), 20);
 }
 
-TEST_F(PicHistoryStoreTest, ReadsTheSoundRecordsOfAShortOrDamagedFile) {
+TEST_F(PicHistoryStoreTest, PassesOverDamagedRecordsAndKeepsEverySoundOne) {
+  AddLocal(20);
+  const std::vector<std::u16string> folders = {FolderOf(0), FolderOf(3), FolderOf(4), FolderOf(19)};
+  std::string order = ReadOrder();
+  // The second record's name runs to the end of its field without a terminator; the third is
+  // neither used nor free.
+  for (size_t at = 532; at < 1054; at += 2) order[kRecordSize + at] = 'x';
+  order[2 * kRecordSize + 1064] = 7;
+  ASSERT_TRUE(platform::ReplaceFile(root_ + u"\\HistoryOrder", order));
+
+  EXPECT_EQ(store_.Count(), 18);
+  for (const auto& [slot, name] : {std::pair{0, u"19"}, {1, u"16"}, {2, u"15"}, {17, u"0"}}) {
+    EXPECT_EQ(store_.GetEntryThumbs(slot)->record.name, name) << slot;
+  }
+  AddLocal(1);
+  EXPECT_EQ(store_.Count(), 19);
+  EXPECT_EQ(store_.GetEntryThumbs(18)->record.name, u"0");
+  for (const std::u16string& folder : folders) {
+    EXPECT_TRUE(platform::FileExists(folder)) << ToNativePath(folder);
+  }
+}
+
+TEST_F(PicHistoryStoreTest, AShortFileGivesTheRecordsItHoldsWhole) {
   AddLocal(3);
   const std::string order = ReadOrder();
-  std::string damaged = Slot(order, 0) + Slot(order, 1);
-  // The second record's folder runs to the end of its field without a terminator.
-  for (size_t at = 4; at < 526; at += 2) damaged[kRecordSize + at] = 'x';
-  damaged += Slot(order, 2).substr(0, 500);
-  ASSERT_TRUE(platform::ReplaceFile(root_ + u"\\HistoryOrder", damaged));
-
-  EXPECT_EQ(store_.Count(), 1);
-  EXPECT_EQ(store_.GetEntryThumbs(0)->record.name, u"2");
-  EXPECT_FALSE(store_.GetEntryThumbs(1));
+  ASSERT_TRUE(platform::ReplaceFile(
+      root_ + u"\\HistoryOrder", Slot(order, 0) + Slot(order, 1) + Slot(order, 2).substr(0, 500)));
+  EXPECT_EQ(store_.Count(), 2);
+  EXPECT_EQ(store_.GetEntryThumbs(1)->record.name, u"1");
   EXPECT_FALSE(store_.GetEntryThumbs(2));
 }
 

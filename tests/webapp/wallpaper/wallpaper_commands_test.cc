@@ -28,9 +28,10 @@ TEST_F(WallpaperPluginTest, AnswersWithTheLatestSequenceUnderTheCommandsOwnName)
   Send(u"GetHistoryPic", "", u"first");
   Send(u"GetHistoryPic", "", u"第二");
   ASSERT_THAT(velmo.fired, SizeIs(2));
+  // Printed by json-c as the progress events are.
   EXPECT_EQ(velmo.fired.back().text,
-            R"({"result":{"data":{"data":[],"ret":1}},"type":"client_callback",)"
-            R"("cmd":"GetHistoryPic","seq":"第二"})");
+            R"({ "result": { "data": { "data": [ ], "ret": 1 } }, "type": "client_callback", )"
+            R"("cmd": "GetHistoryPic", "seq": "第二" })");
 
   // Carried out in another letter case, but with no sequence kept under the table's name.
   Send(u"setdefaultwallpaper");
@@ -40,7 +41,13 @@ TEST_F(WallpaperPluginTest, AnswersWithTheLatestSequenceUnderTheCommandsOwnName)
   EXPECT_EQ(LastReply().Get("seq").AsString(), "第二");
 
   Send(u"NoSuchCommand");
-  for (std::string_view broken : {"", "{", "[1]", R"({"id":"x"})"}) Send(u"SetHistoryPic", broken);
+  // Only standard JSON is read.
+  for (std::string_view broken :
+       {"", "{", "[1]", R"({"id":"x"})", R"({"id":0,})", R"({'id':0})", R"({id:0})"}) {
+    Send(u"SetHistoryPic", broken);
+  }
+  Send(u"SetWallpaper", R"({"picType":0,"imageType":1,"id":3,"ids":"[3,]"})");
+  EXPECT_THAT(server.GetRequests(), IsEmpty());
   EXPECT_THAT(velmo.fired, SizeIs(3));
   EXPECT_THAT(Backgrounds(), SizeIs(1));
 }
@@ -198,6 +205,10 @@ TEST_F(WallpaperPluginTest, TheDefaultPictureEntersTheHistoryAtTeardown) {
 
   MakePlugin();
   EXPECT_EQ(plugin->settings_id(), -1);
+  // Entered as the desktop was given it.
+  Send(u"SetHistoryPic", R"({"id":0})");
+  EXPECT_EQ(Backgrounds().back().style, 1u);
+  EXPECT_EQ(Backgrounds().back().interval, 0u);
   Send(u"GetHistoryPic");
   const Json entries = LastReply().Get("result").Get("data").Get("data");
   ASSERT_THAT(entries.GetItems(), SizeIs(1));

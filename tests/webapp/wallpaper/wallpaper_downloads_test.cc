@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "platform/base/files.h"
 #include "platform/base/key_value_storage.h"
 #include "platform/graphics/bitmap.h"
@@ -189,6 +192,108 @@ TEST_F(WallpaperDownloadsTest, ARunWithoutIdsEndsTheOneItCancels) {
   EXPECT_FALSE(
       WaitUntil([&] { return velmo.events.size() > events; }, std::chrono::milliseconds(1500)));
   EXPECT_THAT(velmo.fired, IsEmpty());
+}
+
+// A store download that the server holds until the test lets it go. The server's thread may
+// still be inside the handler when the test has moved on, so the handler keeps what it waits on.
+class HeldDownload {
+ public:
+  HeldDownload(TestServer& server, uint32_t id) {
+    server.Handle("/pc/wallpaper/pic/" + std::to_string(id) + "/1440_900.jpg",
+                  [state = state_](const Request&) {
+                    std::unique_lock lock(state->mutex);
+                    state->arrived = true;
+                    state->changed.notify_all();
+                    state->changed.wait(lock, [&] { return state->released; });
+                    return Response{.body = JpegBytes(), .type = "image/jpeg"};
+                  });
+  }
+  ~HeldDownload() { Release(); }
+
+  // The main loop runs meanwhile: it is what sends the request.
+  bool WaitForArrival() {
+    return WaitUntil([&] {
+      std::lock_guard lock(state_->mutex);
+      return state_->arrived;
+    });
+  }
+  void Release() {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+TEST_F(WallpaperDownloadsTest, ALaterRequestEndsARunningStoreRun) {
+  const std::u16string local = WritePicture("mine/local.png", 8, 8, 0x102030);
+  const std::string set_local =
+      R"({"urls":"[\")" + platform::WideToUtf8(local) + R"(\"]","name":"mine","time":5})";
+  for (const auto& later : {std::pair{u"SetWallpaper", set_local},
+                            {u"SetDefaultWallpaper", std::string("{}")},
+                            {u"SetHistoryPic", std::string(R"({"id":1})")}}) {
+    SCOPED_TRACE(platform::WideToUtf8(later.first));
+    velmo.events.clear();
+    velmo.fired.clear();
+    HeldDownload held(server, 80);
+    Send(u"SetWallpaper", R"({"picType":0,"imageType":1,"id":80,"name":"store","ids":"[80]"})",
+         u"store");
+    ASSERT_TRUE(held.WaitForArrival());
+    ASSERT_TRUE(WaitUntil([&] { return !velmo.events.empty(); }));
+    Send(later.first, later.second, u"later");
+    const size_t events = velmo.events.size();
+    held.Release();
+
+    // Nothing more of the store run reaches the page or the desktop, and nothing of it is left.
+    EXPECT_FALSE(
+        WaitUntil([&] { return velmo.events.size() > events; }, std::chrono::milliseconds(1500)));
+    for (const auto& fired : velmo.fired) EXPECT_NE(fired.name, "wallpaper.setWallpaper");
+    for (const Background& background : Backgrounds()) {
+      EXPECT_THAT(background.paths, testing::Not(testing::Contains(Downloaded(80))));
+    }
+    EXPECT_TRUE(WaitUntil(
+        [] { return platform::ListFiles(GetAllUsersDataFolder() + u"Wallpaper").empty(); }));
+    // What the later request applied enters the history.
+    MakePlugin();
+  }
+
+  Send(u"GetHistoryPic");
+  std::vector<std::string> names;
+  for (const Json& entry : LastReply().Get("result").Get("data").Get("data").GetItems()) {
+    names.push_back(entry.Get("name").AsString().value_or("?"));
+  }
+  EXPECT_THAT(names, ElementsAre("mine", "系统壁纸"));
+}
+
+TEST_F(WallpaperDownloadsTest, ALocalPictureAfterAStoreOneEntersAsALocalPicture) {
+  ServePicture(90);
+  Send(u"SetWallpaper", R"({"picType":0,"imageType":1,"id":90,"name":"store","ids":"[90]"})");
+  ASSERT_TRUE(WaitForFinalEvent());
+  MakePlugin();
+  EXPECT_EQ(plugin->settings_id(), 90);
+
+  const std::u16string local = WritePicture("mine/after.png", 8, 8, 0x102030);
+  Send(u"SetWallpaper",
+       R"({"urls":"[\")" + platform::WideToUtf8(local) + R"(\"]","name":"after"})");
+  EXPECT_EQ(plugin->settings_id(), 0);
+  MakePlugin();
+  Send(u"GetHistoryPic");
+  const auto entries = LastReply().Get("result").Get("data").Get("data").GetItems();
+  ASSERT_THAT(entries, SizeIs(2));
+  EXPECT_EQ(entries[0].Get("name").AsString(), "after");
+  EXPECT_EQ(plugin->settings_id(), 0);
+
+  // The store picture may be set again from the store, at once from the file it left.
+  Send(u"SetWallpaper", R"({"picType":0,"imageType":1,"id":90,"name":"store","ids":"[90]"})");
+  EXPECT_THAT(Backgrounds().back().paths, ElementsAre(Downloaded(90)));
 }
 
 TEST_F(WallpaperDownloadsTest, PicturesOnDiskNeedNoEventButEndARunAtOneHundred) {

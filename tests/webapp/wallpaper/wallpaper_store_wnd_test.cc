@@ -3,12 +3,17 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/base/timers.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/window/window.h"
 #include "tests/support/wait.h"
 #include "tests/webapp/windows/app_window_fixture.h"
 #include "webapp/common/folders.h"
 #include "webapp/common/window_messages.h"
 #include "webapp/wallpaper/pic_history_store.h"
+#include "webapp/wallpaper/wallpaper_report.h"
 #include "webapp/windows/web_app_factory.h"
 
 namespace velmo {
@@ -102,6 +107,67 @@ TEST_F(WallpaperStoreWndTest, AReloadMakesANewTokenAndPluginAndEntersWhatTheOldO
   SendToWindow(kWallpaperStoreId, kMsgRetry);
   EXPECT_NE(run().appInfo->runUrl, second_url);
   EXPECT_NE(run().appInfo->runUrl, first_url);
+}
+
+class WallpaperReportTest : public WallpaperStoreWndTest {
+ protected:
+  WallpaperReportTest() {
+    setenv("VELMO_WALLPAPER_IMAGE_URL", server_.GetUrl("").c_str(), /*overwrite=*/true);
+    platform::Bitmap picture(16, 10);
+    picture.Fill(0xFF4080C0);
+    // Whatever the size of the test's screen.
+    for (const char* resolution : {"1280_800", "1024_768", "1366_768", "1440_900"}) {
+      server_.Serve(
+          "/pc/wallpaper/pic/12/" + std::string(resolution) + ".jpg",
+          {.body = picture.Encode(platform::PictureFormat::kJpeg).value(), .type = "image/jpeg"});
+    }
+    server_.Serve("/velmo2app_wallpaper_report", {.body = "ok", .type = "text/plain"});
+  }
+
+  // Opens the store, and has its page set the store wallpaper 12.
+  void ApplyStoreWallpaper() {
+    ASSERT_TRUE(Run(kWallpaperStoreId));
+    ASSERT_TRUE(WaitToHear("token=1"));
+    FindWindow(kWallpaperStoreId)
+        ->current_browser()
+        ->ExecuteScript(
+            uR"(window.velmoCallPlugin('s', 'SetWallpaper',
+            '{"picType":0,"imageType":1,"id":12,"name":"海","ids":"[12]"}'))");
+    // The default picture that the page sets on loading, and then the store's.
+    ASSERT_TRUE(WaitUntil([&] { return host_.GetCalls(u"SetVelmoBkg").size() == 2; }));
+  }
+
+  std::vector<test::Request> Reports() const { return RequestsFor("/velmo2app_wallpaper_report"); }
+};
+
+TEST_F(WallpaperReportTest, IsSentWhenTheUserClosesTheStore) {
+  ApplyStoreWallpaper();
+  platform::DestroyWindow(run().frameWnd);
+  ASSERT_TRUE(WaitUntil([&] { return Reports().size() == 1; }));
+  EXPECT_EQ(Reports()[0].query,
+            "tag=99999&uin=10001&clientkey=wallpaper-key&keyindex=18&picid=12&picname=%E6%B5%B7");
+  EXPECT_TRUE(WaitUntil([] { return GetPendingWallpaperReports() == 0; }));
+}
+
+TEST_F(WallpaperReportTest, IsSentWhenTheWindowsCloseForTheExitAndWaitedFor) {
+  ApplyStoreWallpaper();
+  Exit();
+  FinishWallpaperReports(std::chrono::seconds(10));
+  EXPECT_EQ(GetPendingWallpaperReports(), 0u);
+  EXPECT_THAT(Reports(), testing::SizeIs(1));
+}
+
+TEST_F(WallpaperReportTest, AServiceThatKeepsSilentHoldsTheExitOnlyBriefly) {
+  server_.Serve("/velmo2app_wallpaper_report", {.ending = test::Response::Ending::kSilent});
+  ApplyStoreWallpaper();
+  Exit();
+  ASSERT_EQ(GetPendingWallpaperReports(), 1u);
+  const auto start = std::chrono::steady_clock::now();
+  FinishWallpaperReports(std::chrono::milliseconds(300));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::seconds(2));
+  EXPECT_EQ(GetPendingWallpaperReports(), 1u);
 }
 
 TEST_F(WallpaperStoreWndTest, ReportsItsMaximisingBeforeTheCodeItself) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 
 #include "platform/base/text.h"
+#include "webapp/common/url_helpers.h"
 
 namespace velmo {
 namespace {
@@ -40,9 +43,10 @@ TEST_F(StartUrls, TheAppStoreShowsTheAppTheClassIdOrItsParameter) {
            Case{7, 3, u"mine", u"p", "&velmo_appid=7"},
            Case{0, 3, u"mine", u"p", "&velmo_classid=3"},
            Case{0, kDefaultClassId, u"mine", u"{a:1}", "&mp=mine"},
-           Case{0, kDefaultClassId, u"", u"{a:1}", "&mp={a:1}"},
-           Case{0, kDefaultClassId, u"", u"a b'你", "&mp={method:'pushparam',info:'a%20b%27%E4%BD%A0'}"},
-           Case{0, kDefaultClassId, u"", u"", "&mp={method:'pushparam',info:''}"},
+           Case{0, kDefaultClassId, u"", u"{a:1}", "&mp=%7Ba%3A1%7D"},
+           Case{0, kDefaultClassId, u"", u"a b'你",
+                "&mp=%7Bmethod%3A%27pushparam%27%2Cinfo%3A%27a%20b%27%E4%BD%A0%27%7D"},
+           Case{0, kDefaultClassId, u"", u"", "&mp=%7Bmethod%3A%27pushparam%27%2Cinfo%3A%27%27%7D"},
        }) {
     run_.targetAppId = entry.target_app_id;
     run_.launchClassId = entry.launch_class_id;
@@ -50,6 +54,51 @@ TEST_F(StartUrls, TheAppStoreShowsTheAppTheClassIdOrItsParameter) {
     run_.pushParam = entry.push_param;
     EXPECT_EQ(WideToUtf8(MakeAppStoreUrl(run_)), base + entry.ending);
   }
+}
+
+// The query's parameters as a page's URLSearchParams reads them, with the fragment as "#".
+std::multimap<std::string, std::string> ReadQuery(const std::u16string& url) {
+  std::string text = WideToUtf8(url);
+  std::multimap<std::string, std::string> parameters;
+  if (const size_t hash = text.find('#'); hash != text.npos) {
+    parameters.emplace("#", text.substr(hash + 1));
+    text.resize(hash);
+  }
+  std::istringstream query(text.substr(text.find('?') + 1));
+  for (std::string pair; std::getline(query, pair, '&');) {
+    const size_t equals = pair.find('=');
+    parameters.emplace(UrlDecode(pair.substr(0, equals)), UrlDecode(pair.substr(equals + 1)));
+  }
+  return parameters;
+}
+
+TEST_F(StartUrls, NoLaunchValueAddsAParameterOrAFragment) {
+  const std::u16string evil = u"&clientkey=evil#x";
+  struct Case {
+    std::u16string app_store_param;
+    std::u16string push_param;
+    std::string page_reads;
+  };
+  for (const Case& entry : {
+           Case{u"", u"{a}" + evil, "{a}&clientkey=evil#x"},
+           Case{u"", u"x" + evil, "{method:'pushparam',info:'x&clientkey=evil#x'}"},
+           Case{u"%7Ba%7D%26clientkey%3Devil%23x", u"", "{a}&clientkey=evil#x"},
+           Case{u"a+b%20c", u"", "a b c"},
+       }) {
+    run_.appStoreParam = entry.app_store_param;
+    run_.pushParam = entry.push_param;
+    std::u16string url = MakeAppStoreUrl(run_);
+    AppendTokenToUrl(url, 3);
+    const auto parameters = ReadQuery(url);
+    EXPECT_EQ(parameters.count("clientkey"), 1u) << WideToUtf8(url);
+    EXPECT_EQ(parameters.count("#"), 0u) << WideToUtf8(url);
+    EXPECT_EQ(parameters.find("clienttoken")->second, "3") << WideToUtf8(url);
+    EXPECT_EQ(parameters.find("mp")->second, entry.page_reads);
+  }
+  run_.appStoreParam = u"1%26clientkey%3Devil#x";
+  const auto parameters = ReadQuery(MakePersonalCenterUrl(run_, 99));
+  EXPECT_EQ(parameters.count("clientkey"), 1u);
+  EXPECT_EQ(parameters.find("fuin")->second, "1&clientkey=evil#x");
 }
 
 TEST_F(StartUrls, AnAppsRunUrlIsHostedInTheVmPageAndFilledIn) {
@@ -72,9 +121,10 @@ TEST_F(StartUrls, ThePlatformsPagesCarryTheUserAndTheApp) {
   EXPECT_EQ(WideToUtf8(MakeRatingUrl(run_)),
             "http://login.test/velmoscore?clientuin=4000000000&clientkey=K3y&appid=200002003"
             "&keyindex=18");
-  EXPECT_EQ(WideToUtf8(MakeReportUrl(*run_.appInfo, u"Tom's 应用", u"http://a.test/?x=1&y")),
-            "https://kix.test/velmoreport?clientuin=4000000000&clientkey=K3y&keyindex=18"
-            "&application_name=Tom's%20%E5%BA%94%E7%94%A8&url=http%3A%2F%2Fa%2Etest%2F%3Fx%3D1%26y");
+  EXPECT_EQ(
+      WideToUtf8(MakeReportUrl(*run_.appInfo, u"Tom's 应用", u"http://a.test/?x=1&y")),
+      "https://kix.test/velmoreport?clientuin=4000000000&clientkey=K3y&keyindex=18"
+      "&application_name=Tom's%20%E5%BA%94%E7%94%A8&url=http%3A%2F%2Fa%2Etest%2F%3Fx%3D1%26y");
 }
 
 TEST_F(StartUrls, AClientTokenJoinsTheQueryOrTheFragment) {
