@@ -25,7 +25,9 @@ struct WindowOptions {
   Rect rect;
   const char* class_name = "Velmo";
   bool visible = false;
-  bool resizable = true;  // By the user.
+  // By the user and by the window manager, which maximises and full-screens no window that it may
+  // not resize.
+  bool resizable = true;
   bool maximizable = true;
   // What is painted has alpha. Without a compositor the window is cut to its opaque half.
   bool layered = false;

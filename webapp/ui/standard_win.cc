@@ -106,7 +106,9 @@ WindowHandle CVLStandardWin::Create(WindowHandle owner) {
                                             .rect = Rect::At({}, window_size_),
                                             .class_name = "VelmoSkinnedWindow",
                                             .visible = false,
-                                            .resizable = !fixed_size_,
+                                            // A fixed size only takes the borders away: the window
+                                            // manager maximises no window that it may not resize.
+                                            .resizable = true,
                                             .maximizable = show_max_});
   if (window == WindowHandle::kNone) return window;
   CenterOver(owner);
