@@ -19,6 +19,8 @@ namespace velmo::platform {
 namespace {
 
 constexpr int kLargestCoordinate = 32767;
+// How long a new state waits for the place that the window manager gives with it.
+constexpr guint kPlaceDeadlineMs = 300;
 // The toolkit refuses a top-level window without a pixel.
 constexpr int kSmallestToplevelSide = 1;
 
@@ -143,12 +145,13 @@ void Surface::CreateToplevel(const WindowOptions& options) {
 
 void Surface::FinishCreating(bool visible) {
   ApplyMinimumSize();
-  Send(kMsgSize, kSizeRestored, PackPoint(rect_.width(), rect_.height()));
+  TellSize();
   if (alive()) Send(kMsgMove, 0, PackPoint(rect_.left, rect_.top));
   if (alive() && visible) Show(true);
 }
 
 void Surface::OnDestroyed() {
+  StopAwaitingPlace();
   g_signal_handlers_disconnect_by_data(area_, data());
   if (toplevel_) {
     g_signal_handlers_disconnect_by_data(toplevel_, data());
@@ -204,10 +207,36 @@ void Surface::Move(const Rect& requested) {
 
 void Surface::TellPlaceChanged(const Rect& old, const Rect& now) {
   if (old.origin() != now.origin()) Send(kMsgMove, 0, PackPoint(now.left, now.top));
-  if (alive() && old.size() != now.size()) {
-    Send(kMsgSize, size_kind(), PackPoint(now.width(), now.height()));
-    ApplyShape();
+  if (alive() && old.size() != now.size()) ApplyShape();
+  if (alive()) TellSize();
+}
+
+void Surface::TellSize() {
+  StopAwaitingPlace();
+  const Size size = rect_.size();
+  if (told_size_ && told_size_->first == size_kind() && told_size_->second == size) return;
+  told_size_ = {size_kind(), size};
+  Send(kMsgSize, size_kind(), PackPoint(size.width, size.height));
+}
+
+// The window manager tells a new state before the place that goes with it, and may tell nothing
+// more when the place stays. Until it is heard, or the wait is over, the window hears of neither,
+// so that it is not told the old size in the new state.
+void Surface::AwaitPlace() {
+  StopAwaitingPlace();
+  place_deadline_ = g_timeout_add(kPlaceDeadlineMs, &OnPlaceDeadline, data());
+}
+
+void Surface::StopAwaitingPlace() {
+  if (place_deadline_) g_source_remove(std::exchange(place_deadline_, 0));
+}
+
+gboolean Surface::OnPlaceDeadline(void* data) {
+  if (const auto surface = SurfaceOf(data)) {
+    surface->place_deadline_ = 0;
+    surface->TellSize();
   }
+  return G_SOURCE_REMOVE;
 }
 
 SizeKind Surface::size_kind() const {
@@ -419,14 +448,19 @@ void Surface::TakePlace(const Rect& shown) {
 gboolean Surface::OnWindowState(GtkWidget*, GdkEventWindowState* event, void* data) {
   const auto surface = SurfaceOf(data);
   if (!surface) return FALSE;
-  constexpr int kSizing = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED;
   const SizeKind old_kind = surface->size_kind();
   const bool left_full_screen = (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
                                 !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN);
   surface->state_ = event->new_window_state;
-  if ((event->changed_mask & kSizing) && surface->size_kind() != old_kind) {
-    const Size size = surface->rect_.size();
-    surface->Send(kMsgSize, surface->size_kind(), PackPoint(size.width, size.height));
+  if (surface->size_kind() != old_kind) {
+    // Maximising and restoring move the window; minimising and coming back do not.
+    const bool moves = (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) &&
+                       !surface->minimized() && !surface->full_screen_;
+    if (moves) {
+      surface->AwaitPlace();
+    } else {
+      surface->TellSize();
+    }
   }
   if (surface->alive() && left_full_screen && !surface->full_screen_) {
     // The window manager restores the window as it likes; this puts it back as it was.

@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/window_node.h"
@@ -99,6 +101,11 @@ class Surface : public WindowNode {
   void TakePlace(const Rect& shown);
   // Tells the window that its place went from `old` to `now`.
   void TellPlaceChanged(const Rect& old, const Rect& now);
+  // kMsgSize with the state and the size that the window has now, once for each change of them.
+  void TellSize();
+  void AwaitPlace();
+  void StopAwaitingPlace();
+  static gboolean OnPlaceDeadline(void* data);
   void ApplyMinimumSize();
   void ApplyShape();
   void BeginDrag(const Message& message);
@@ -116,6 +123,9 @@ class Surface : public WindowNode {
   bool holds_attention_ = false;
   GdkWindowState state_ = GdkWindowState{};
   WindowHandle focus_ = WindowHandle::kNone;
+  // The state and size of the last kMsgSize.
+  std::optional<std::pair<SizeKind, Size>> told_size_;
+  guint place_deadline_ = 0;
   std::vector<Rect> cut_outs_;
   std::vector<ToolTip> tool_tips_;
   GObjectPtr<GdkPixbuf> small_icon_;
