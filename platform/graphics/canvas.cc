@@ -115,16 +115,22 @@ cairo_surface_t* ImageOf(CanvasHandle handle) {
 
 Canvas* FindCanvas(CanvasHandle canvas) { return Canvases().Find(static_cast<uint32_t>(canvas)); }
 
-CanvasHandle CreateCanvas(int width, int height) {
-  if (!IsSurfaceSizeAllowed(width, height)) return CanvasHandle::kNone;
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+CanvasHandle CreateCanvas(int width, int height, int scale) {
+  if (scale < 1 || scale > kMaxSurfaceSide || !IsSurfaceSizeAllowed(width, height) ||
+      !IsSurfaceSizeAllowed(width * scale, height * scale)) {
+    return CanvasHandle::kNone;
+  }
+  SurfacePtr surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return CanvasHandle::kNone;
+  cairo_surface_set_device_scale(surface.get(), scale, scale);
 
   auto canvas = std::make_unique<Canvas>();
   canvas->cairo.reset(cairo_create(surface.get()));
   canvas->target = canvas->cairo.get();
   canvas->surface = std::move(surface);
   canvas->size = {width, height};
+  canvas->scale = scale;
   cairo_save(canvas->target);
   return static_cast<CanvasHandle>(Canvases().Add(std::move(canvas)));
 }
@@ -150,6 +156,11 @@ void DeleteCanvas(CanvasHandle handle) {
 Size GetCanvasSize(CanvasHandle handle) {
   const Canvas* canvas = FindCanvas(handle);
   return canvas ? canvas->size : Size{};
+}
+
+int GetCanvasScale(CanvasHandle handle) {
+  const Canvas* canvas = FindCanvas(handle);
+  return canvas ? canvas->scale : 1;
 }
 
 DeviceContext GetCanvasHandle(CanvasHandle handle) {
@@ -220,18 +231,24 @@ std::optional<Argb> GetCanvasPixel(CanvasHandle handle, Point point) {
   cairo_surface_t* image = ImageOf(handle);
   if (!image || !Rect::At({}, GetCanvasSize(handle)).Contains(point)) return std::nullopt;
   cairo_surface_flush(image);
-  const uint8_t* row = cairo_image_surface_get_data(image) +
-                       point.y * cairo_image_surface_get_stride(image);
-  return reinterpret_cast<const uint32_t*>(row)[point.x];
+  const int scale = GetCanvasScale(handle);
+  const uint8_t* row =
+      cairo_image_surface_get_data(image) + point.y * scale * cairo_image_surface_get_stride(image);
+  return reinterpret_cast<const uint32_t*>(row)[point.x * scale];
 }
 
 void SetCanvasPixel(CanvasHandle handle, Point point, Argb color) {
   cairo_surface_t* image = ImageOf(handle);
   if (!image || !Rect::At({}, GetCanvasSize(handle)).Contains(point)) return;
   cairo_surface_flush(image);
-  uint8_t* row = cairo_image_surface_get_data(image) + point.y * cairo_image_surface_get_stride(image);
-  reinterpret_cast<uint32_t*>(row)[point.x] = color;
-  cairo_surface_mark_dirty_rectangle(image, point.x, point.y, 1, 1);
+  const int scale = GetCanvasScale(handle);
+  for (int y = point.y * scale; y < (point.y + 1) * scale; ++y) {
+    uint8_t* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+    for (int x = point.x * scale; x < (point.x + 1) * scale; ++x) {
+      reinterpret_cast<uint32_t*>(row)[x] = color;
+    }
+  }
+  cairo_surface_mark_dirty_rectangle(image, point.x * scale, point.y * scale, scale, scale);
 }
 
 void TransferCanvas(DeviceContext dc, const Rect& destination, CanvasHandle handle,

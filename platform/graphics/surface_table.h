@@ -38,7 +38,8 @@ struct Canvas {
   CairoPtr cairo;      // Owned only with the surface.
   cairo_t* target = nullptr;
   TextureFilter filter;
-  Size size;
+  Size size;      // In points.
+  int scale = 1;  // Pixels along the side of a point.
 };
 
 // Handles count up from 1 and are never given out twice.

@@ -118,6 +118,10 @@ enum class IconSize { kSmall, kBig };
 // False when the file is no icon or picture.
 bool SetWindowIcon(WindowHandle window, IconSize size, std::u16string_view path);
 
+// The pixels along the side of one of the window's points: 2 on a screen that doubles everything.
+// 1 for a window that has gone.
+int GetWindowScale(WindowHandle window);
+
 // Cuts these parts of the client area out of the window's shape, in place of those cut before.
 void SetWindowCutOuts(WindowHandle window, std::span<const Rect> cut_outs);
 

@@ -307,7 +307,7 @@ std::optional<intptr_t> CVLStandardWin::ProcessWindowMessage(const Message& mess
 
 int CVLStandardWin::OnCreate() {
   client_rect_ = platform::GetClientRect(handle());
-  canvas_.Create(client_rect_.width(), client_rect_.height());
+  canvas_.CreateForWindow(handle(), client_rect_.width(), client_rect_.height());
   canvas_.FillSolidRect(0xFFFFFFFF, client_rect_);
   canvas_.SetFilter({.kind = platform::FilterKind::kAlpha});
   if (background_path_.empty()) background_.LoadFromFile(GetResPath(u"bg_no_layed.png"));
@@ -323,7 +323,7 @@ int CVLStandardWin::OnCreate() {
 
 void CVLStandardWin::OnSize(const Message& message) {
   client_rect_ = platform::GetClientRect(handle());
-  canvas_.Create(client_rect_.width(), client_rect_.height());
+  canvas_.CreateForWindow(handle(), client_rect_.width(), client_rect_.height());
   canvas_.SetFilter({.kind = platform::FilterKind::kAlpha});
   BuildCornerRegions();
   LayoutSysButtons();

@@ -5,6 +5,7 @@
 
 #include "platform/base/files.h"
 #include "platform/graphics/picture_decoder.h"
+#include "platform/window/window.h"
 #include "webapp/common/text_helpers.h"
 
 namespace velmo {
@@ -145,6 +146,12 @@ CCanvas::~CCanvas() { Release(); }
 bool CCanvas::Create(int width, int height, uint32_t) {
   Release();
   handle_ = platform::CreateCanvas(width, height);
+  return !empty();
+}
+
+bool CCanvas::CreateForWindow(WindowHandle window, int width, int height) {
+  Release();
+  handle_ = platform::CreateCanvas(width, height, platform::GetWindowScale(window));
   return !empty();
 }
 

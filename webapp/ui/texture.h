@@ -58,6 +58,8 @@ class CCanvas {
 
   // Transparent at first. Flags are reserved and 0.
   bool Create(int width, int height, uint32_t flags = 0);
+  // For painting the window: at the resolution of its screen.
+  bool CreateForWindow(WindowHandle window, int width, int height);
   // Draws straight into a window that is being painted, for as long as the paint lasts.
   bool CreateFromDC(DeviceContext dc);
   void Release();
