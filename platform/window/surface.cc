@@ -393,8 +393,11 @@ void Surface::Paint(cairo_t* cairo) {
 // window is painted each time, because its shape depends on all of it.
 void Surface::PaintLayeredWithoutCompositor(cairo_t* cairo) {
   const Size size = rect_.size();
+  // At the screen's resolution, as the toolkit paints the window itself.
+  const int scale = std::max(gtk_widget_get_scale_factor(area_), 1);
   Owned<cairo_surface_t, cairo_surface_destroy> image(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width * scale, size.height * scale));
+  cairo_surface_set_device_scale(image.get(), scale, scale);
   Owned<cairo_t, cairo_destroy> offscreen(cairo_create(image.get()));
   const PaintRequest request{{offscreen.get()}, Rect::At({}, size)};
   Send(kMsgPaint, 0, reinterpret_cast<intptr_t>(&request));

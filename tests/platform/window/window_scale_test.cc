@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cstdlib>
+#include <optional>
 
 #include "platform/window/window.h"
 #include "tests/platform/window/test_window.h"
@@ -46,6 +49,33 @@ TEST(WindowScale, ADoubledWindowIsWholeAndTakesClicksAllOver) {
   ASSERT_TRUE(test::WaitUntil([&] { return window.Count(kMsgLButtonUp) == 1; }));
   EXPECT_EQ(UnpackPoint(window.Seen(kMsgLButtonUp)[0].lparam),
             (Point{kPlace.width() - 5, kPlace.height() - 5}));
+}
+
+// Opaque red, with a hole of a point's width down its middle, where nothing is painted.
+std::optional<intptr_t> PaintWithAHole(const Message& message) {
+  if (message.id != kMsgPaint) return std::nullopt;
+  cairo_t* cairo = reinterpret_cast<const PaintRequest*>(message.lparam)->dc.cairo;
+  cairo_set_source_rgb(cairo, 1, 0, 0);
+  cairo_rectangle(cairo, 0, 0, 100, 150);
+  cairo_rectangle(cairo, 101, 0, 99, 150);
+  cairo_fill(cairo);
+  return 0;
+}
+
+// Without a compositor, a window whose paint has alpha is cut to what it painted.
+TEST(WindowScale, ALayeredWindowIsCutToItsPaintAtTheScreensResolution) {
+  TestWindow behind({.kind = WindowKind::kTopLevel, .rect = {0, 0, 400, 300}, .visible = true});
+  behind.PaintIn(0x0000FF);
+  TestWindow tip({.kind = WindowKind::kPopup, .rect = kPlace, .visible = true, .layered = true},
+                 PaintWithAHole);
+  const Point hole = OnDisplay(kPlace.left + 100, kPlace.top + 50);
+  EXPECT_TRUE(test::WaitUntil([&] {
+    const test::ScreenShot shot;
+    return shot.ColourAt(OnDisplay(kPlace.right - 2, kPlace.bottom - 2)) == kRed &&
+           shot.ColourAt(hole) == 0x0000FF && shot.ColourAt({hole.x + 1, hole.y}) == 0x0000FF &&
+           shot.ColourAt({hole.x - 1, hole.y}) == kRed &&
+           shot.ColourAt({hole.x + 2, hole.y}) == kRed;
+  }));
 }
 
 }  // namespace
