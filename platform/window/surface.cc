@@ -21,6 +21,9 @@ namespace {
 constexpr int kLargestCoordinate = 32767;
 // How long a new state waits for the place that the window manager gives with it.
 constexpr guint kPlaceDeadlineMs = 300;
+// How long a place from the window manager waits for the others of the same change: some window
+// managers maximise and restore one direction at a time, and tell each.
+constexpr guint kPlaceSettleMs = 40;
 // The toolkit refuses a top-level window without a pixel.
 constexpr int kSmallestToplevelSide = 1;
 
@@ -152,6 +155,7 @@ void Surface::FinishCreating(bool visible) {
 
 void Surface::OnDestroyed() {
   StopAwaitingPlace();
+  DropPendingPlace();
   g_signal_handlers_disconnect_by_data(area_, data());
   if (toplevel_) {
     g_signal_handlers_disconnect_by_data(toplevel_, data());
@@ -200,6 +204,8 @@ void Surface::Move(const Rect& requested) {
     rect_before_full_screen_ = rect;
     return;
   }
+  // What the window manager said before this is out of date.
+  DropPendingPlace();
   const Rect old = std::exchange(rect_, rect);
   SetGeometry(rect_, /*move=*/old.origin() != rect_.origin());
   TellPlaceChanged(old, rect_);
@@ -229,6 +235,21 @@ void Surface::AwaitPlace() {
 
 void Surface::StopAwaitingPlace() {
   if (place_deadline_) g_source_remove(std::exchange(place_deadline_, 0));
+}
+
+void Surface::DropPendingPlace() {
+  if (place_settle_) g_source_remove(std::exchange(place_settle_, 0));
+  pending_place_.reset();
+}
+
+gboolean Surface::OnPlaceSettled(void* data) {
+  const auto surface = SurfaceOf(data);
+  if (!surface) return G_SOURCE_REMOVE;
+  surface->place_settle_ = 0;
+  if (const auto place = std::exchange(surface->pending_place_, std::nullopt)) {
+    surface->TakePlaceNow(*place);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 gboolean Surface::OnPlaceDeadline(void* data) {
@@ -440,6 +461,13 @@ gboolean Surface::OnMapped(GtkWidget* widget, GdkEvent*, void* data) {
 }
 
 void Surface::TakePlace(const Rect& shown) {
+  // The window hears of the last place of a change, once; a state that waits for it need not.
+  StopAwaitingPlace();
+  pending_place_ = shown;
+  if (!place_settle_) place_settle_ = g_timeout_add(kPlaceSettleMs, &OnPlaceSettled, data());
+}
+
+void Surface::TakePlaceNow(const Rect& shown) {
   const Margins& hidden = overhang_;
   const Rect rect{shown.left - hidden.left, shown.top - hidden.top, shown.right + hidden.right,
                   shown.bottom + hidden.bottom};
@@ -459,7 +487,9 @@ gboolean Surface::OnWindowState(GtkWidget*, GdkEventWindowState* event, void* da
     // Maximising and restoring move the window; minimising and coming back do not.
     const bool moves = (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) &&
                        !surface->minimized() && !surface->full_screen_;
-    if (moves) {
+    if (surface->place_settle_) {
+      // The place that goes with it is on its way already, and tells the new state too.
+    } else if (moves) {
       surface->AwaitPlace();
     } else {
       surface->TellSize();
@@ -500,6 +530,7 @@ void Surface::OnFocusWidget(GtkWindow*, GtkWidget* widget, void* data) {
 
 void Surface::EnterFullScreen(const Margins& hidden) {
   if (!toplevel_ || full_screen_) return;
+  DropPendingPlace();
   rect_before_full_screen_ = rect_;
   maximized_before_full_screen_ = maximized();
   full_screen_ = true;
@@ -521,6 +552,7 @@ void Surface::EnterFullScreen(const Margins& hidden) {
 
 void Surface::LeaveFullScreen() {
   if (!full_screen_) return;
+  DropPendingPlace();
   full_screen_ = false;
   overhang_ = {};
   SetClientAreaOverhang(area_, {});
