@@ -21,6 +21,11 @@ namespace fs = std::filesystem;
 
 constexpr char kJpegQuality[] = "95";
 
+// Each picture is also written with this many times its pixels along each side, for screens whose
+// pixels are that much smaller, under its name with this before the extension.
+constexpr int kFineScale = 2;
+constexpr char kFineSuffix[] = "@2x";
+
 // One file to write: its symbols are drawn bottom first, all under one class of the style sheet.
 struct Picture {
   std::string file;
@@ -88,10 +93,13 @@ void CheckNames(const Picture& picture, const Artwork& artwork) {
   }
 }
 
-std::string ComposeSvg(const Picture& picture, const Artwork& artwork) {
+// The art is drawn in the picture's own units whatever the scale, so a finer picture holds the same
+// drawing with more detail.
+std::string ComposeSvg(const Picture& picture, const Artwork& artwork, int scale) {
   std::ostringstream svg;
-  svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << picture.width << "' height='"
-      << picture.height << "' class='" << picture.look << "'>"
+  svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << std::stoi(picture.width) * scale
+      << "' height='" << std::stoi(picture.height) * scale << "' viewBox='0 0 " << picture.width
+      << ' ' << picture.height << "' class='" << picture.look << "'>"
       << "<style>" << artwork.style << "</style><defs>" << artwork.sheets << "</defs>";
   for (const std::string& symbol : picture.symbols) svg << "<use href='#" << symbol << "'/>";
   svg << "</svg>";
@@ -123,7 +131,11 @@ void RenderTable(const std::string& table, const Artwork& artwork, const fs::pat
     if (row.empty() || row.starts_with('#')) continue;
     for (const Picture& picture : ParseRow(row)) {
       CheckNames(picture, artwork);
-      Render(ComposeSvg(picture, artwork), folder / picture.file);
+      const fs::path file = folder / picture.file;
+      Render(ComposeSvg(picture, artwork, 1), file);
+      fs::path fine = file;
+      fine.replace_filename(file.stem().string() + kFineSuffix + file.extension().string());
+      Render(ComposeSvg(picture, artwork, kFineScale), fine);
     }
   }
 }

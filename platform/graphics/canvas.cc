@@ -35,19 +35,32 @@ void AddRect(cairo_t* cairo, const Rect& rect) {
   cairo_rectangle(cairo, rect.left, rect.top, rect.width(), rect.height());
 }
 
+// What a texture is drawn from on one canvas: its picture, or the finer one where the canvas's
+// pixels are small enough for it. Parts are given in the texture's own pixels.
+struct Picture {
+  cairo_surface_t* surface = nullptr;
+  int scale = 1;  // The picture's pixels along the side of one of the texture's.
+};
+
+Picture PictureFor(const Texture& texture, const Canvas& canvas) {
+  if (texture.detail && canvas.scale > 1) return {texture.detail.get(), texture.detail_scale};
+  return {texture.surface.get(), 1};
+}
+
 // One part of a picture, scaled onto one part of the target.
-void DrawPart(cairo_t* cairo, cairo_surface_t* picture, const Rect& from, const Rect& to) {
+void DrawPart(cairo_t* cairo, const Picture& picture, const Rect& from, const Rect& to) {
   if (from.IsEmpty() || to.IsEmpty()) return;
-  SurfacePtr part(cairo_surface_create_for_rectangle(picture, from.left, from.top, from.width(),
-                                                     from.height()));
+  const int k = picture.scale;
+  SurfacePtr part(cairo_surface_create_for_rectangle(picture.surface, from.left * k, from.top * k,
+                                                     from.width() * k, from.height() * k));
   Drawing drawing(cairo);
   AddRect(cairo, to);
   cairo_clip(cairo);
   cairo_translate(cairo, to.left, to.top);
-  const bool scaled = from.size() != to.size();
+  const bool scaled = from.size() != to.size() || k != 1;
   if (scaled) {
-    cairo_scale(cairo, static_cast<double>(to.width()) / from.width(),
-                static_cast<double>(to.height()) / from.height());
+    cairo_scale(cairo, static_cast<double>(to.width()) / (from.width() * k),
+                static_cast<double>(to.height()) / (from.height() * k));
   }
   cairo_set_source_surface(cairo, part.get(), 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cairo);
@@ -68,7 +81,7 @@ void FitMargins(int& first, int& second, int available) {
   second = room - first;
 }
 
-void DrawNineGrid(cairo_t* cairo, cairo_surface_t* picture, const Rect& from, const Rect& to,
+void DrawNineGrid(cairo_t* cairo, const Picture& picture, const Rect& from, const Rect& to,
                   Margins margins) {
   // Corners keep their size where the picture grows; where it shrinks, it is simply scaled, so
   // that a small target still shows the whole picture rather than its corners alone.
@@ -115,16 +128,22 @@ cairo_surface_t* ImageOf(CanvasHandle handle) {
 
 Canvas* FindCanvas(CanvasHandle canvas) { return Canvases().Find(static_cast<uint32_t>(canvas)); }
 
-CanvasHandle CreateCanvas(int width, int height) {
-  if (!IsSurfaceSizeAllowed(width, height)) return CanvasHandle::kNone;
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+CanvasHandle CreateCanvas(int width, int height, int scale) {
+  if (scale < 1 || scale > kMaxSurfaceSide || !IsSurfaceSizeAllowed(width, height) ||
+      !IsSurfaceSizeAllowed(width * scale, height * scale)) {
+    return CanvasHandle::kNone;
+  }
+  SurfacePtr surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return CanvasHandle::kNone;
+  cairo_surface_set_device_scale(surface.get(), scale, scale);
 
   auto canvas = std::make_unique<Canvas>();
   canvas->cairo.reset(cairo_create(surface.get()));
   canvas->target = canvas->cairo.get();
   canvas->surface = std::move(surface);
   canvas->size = {width, height};
+  canvas->scale = scale;
   cairo_save(canvas->target);
   return static_cast<CanvasHandle>(Canvases().Add(std::move(canvas)));
 }
@@ -136,6 +155,9 @@ CanvasHandle CreateCanvasFromDC(DeviceContext dc) {
   double left = 0, top = 0, right = 0, bottom = 0;
   cairo_clip_extents(dc.cairo, &left, &top, &right, &bottom);
   canvas->size = {static_cast<int>(right), static_cast<int>(bottom)};
+  double scale = 1;
+  cairo_surface_get_device_scale(cairo_get_target(dc.cairo), &scale, nullptr);
+  canvas->scale = std::max(1, static_cast<int>(scale));
   cairo_save(canvas->target);
   return static_cast<CanvasHandle>(Canvases().Add(std::move(canvas)));
 }
@@ -150,6 +172,11 @@ void DeleteCanvas(CanvasHandle handle) {
 Size GetCanvasSize(CanvasHandle handle) {
   const Canvas* canvas = FindCanvas(handle);
   return canvas ? canvas->size : Size{};
+}
+
+int GetCanvasScale(CanvasHandle handle) {
+  const Canvas* canvas = FindCanvas(handle);
+  return canvas ? canvas->scale : 1;
 }
 
 DeviceContext GetCanvasHandle(CanvasHandle handle) {
@@ -195,7 +222,7 @@ bool DrawTexture(CanvasHandle canvas_handle, const Rect& rect, TextureHandle tex
   if (slice.IsEmpty()) return false;
 
   cairo_t* cairo = canvas->target;
-  cairo_surface_t* picture = texture->surface.get();
+  const Picture picture = PictureFor(*texture, *canvas);
   switch (texture->mode.kind) {
     case ModeKind::kNineGrid:
       DrawNineGrid(cairo, picture, slice, rect, texture->mode.margins);
@@ -220,18 +247,24 @@ std::optional<Argb> GetCanvasPixel(CanvasHandle handle, Point point) {
   cairo_surface_t* image = ImageOf(handle);
   if (!image || !Rect::At({}, GetCanvasSize(handle)).Contains(point)) return std::nullopt;
   cairo_surface_flush(image);
-  const uint8_t* row = cairo_image_surface_get_data(image) +
-                       point.y * cairo_image_surface_get_stride(image);
-  return reinterpret_cast<const uint32_t*>(row)[point.x];
+  const int scale = GetCanvasScale(handle);
+  const uint8_t* row =
+      cairo_image_surface_get_data(image) + point.y * scale * cairo_image_surface_get_stride(image);
+  return reinterpret_cast<const uint32_t*>(row)[point.x * scale];
 }
 
 void SetCanvasPixel(CanvasHandle handle, Point point, Argb color) {
   cairo_surface_t* image = ImageOf(handle);
   if (!image || !Rect::At({}, GetCanvasSize(handle)).Contains(point)) return;
   cairo_surface_flush(image);
-  uint8_t* row = cairo_image_surface_get_data(image) + point.y * cairo_image_surface_get_stride(image);
-  reinterpret_cast<uint32_t*>(row)[point.x] = color;
-  cairo_surface_mark_dirty_rectangle(image, point.x, point.y, 1, 1);
+  const int scale = GetCanvasScale(handle);
+  for (int y = point.y * scale; y < (point.y + 1) * scale; ++y) {
+    uint8_t* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+    for (int x = point.x * scale; x < (point.x + 1) * scale; ++x) {
+      reinterpret_cast<uint32_t*>(row)[x] = color;
+    }
+  }
+  cairo_surface_mark_dirty_rectangle(image, point.x * scale, point.y * scale, scale, scale);
 }
 
 void TransferCanvas(DeviceContext dc, const Rect& destination, CanvasHandle handle,

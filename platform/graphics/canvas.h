@@ -16,13 +16,17 @@ namespace velmo::platform {
 
 enum class CanvasHandle : uint32_t { kNone = 0 };
 
-// Transparent at first. kNone for a size that is not positive or is too big.
-CanvasHandle CreateCanvas(int width, int height);
+// Transparent at first. Sizes and places are in points, each `scale` pixels square, so that a
+// canvas for a screen of that scale is drawn at the screen's resolution. kNone for a size that is
+// not positive or is too big, or a scale below 1.
+CanvasHandle CreateCanvas(int width, int height, int scale = 1);
 // Lives no longer than the context; does not own it.
 CanvasHandle CreateCanvasFromDC(DeviceContext dc);
 void DeleteCanvas(CanvasHandle canvas);
 
+// In points.
 Size GetCanvasSize(CanvasHandle canvas);
+int GetCanvasScale(CanvasHandle canvas);
 
 // Draws into the canvas, for text; empty without a canvas.
 DeviceContext GetCanvasHandle(CanvasHandle canvas);
@@ -43,7 +47,8 @@ bool DrawTexture(CanvasHandle canvas, const Rect& rect, TextureHandle texture);
 // A 1-pixel-wide line from `from` to `to`, both ends included; only straight lines.
 void DrawLine(CanvasHandle canvas, Point from, Point to, Argb color);
 
-// Premultiplied, as stored. Nothing outside the canvas.
+// Premultiplied, as stored: the first pixel of the point, and all of them. Nothing outside the
+// canvas.
 std::optional<Argb> GetCanvasPixel(CanvasHandle canvas, Point point);
 void SetCanvasPixel(CanvasHandle canvas, Point point, Argb color);
 

@@ -25,6 +25,10 @@ using CairoPtr = std::unique_ptr<cairo_t, CairoFree>;
 
 struct Texture {
   SurfacePtr surface;  // Image surface, ARGB32.
+  // The same picture with `detail_scale` pixels along the side of each of the surface's, for
+  // canvases of a finer screen; null when there is none.
+  SurfacePtr detail;
+  int detail_scale = 1;
   TextureFilter filter;
   TextureMode mode;
   std::vector<Rect> slices;
@@ -38,7 +42,8 @@ struct Canvas {
   CairoPtr cairo;      // Owned only with the surface.
   cairo_t* target = nullptr;
   TextureFilter filter;
-  Size size;
+  Size size;      // In points.
+  int scale = 1;  // Pixels along the side of a point.
 };
 
 // Handles count up from 1 and are never given out twice.

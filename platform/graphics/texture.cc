@@ -16,8 +16,7 @@ uint32_t* PixelRow(cairo_surface_t* surface, int y) {
 }
 
 template <typename Change>
-void ForEachPixel(Texture& texture, Change change) {
-  cairo_surface_t* surface = texture.surface.get();
+void ForEachPixelOf(cairo_surface_t* surface, Change change) {
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
@@ -26,6 +25,12 @@ void ForEachPixel(Texture& texture, Change change) {
     for (int x = 0; x < width; ++x) row[x] = change(row[x]);
   }
   cairo_surface_mark_dirty(surface);
+}
+
+template <typename Change>
+void ForEachPixel(Texture& texture, Change change) {
+  ForEachPixelOf(texture.surface.get(), change);
+  if (texture.detail) ForEachPixelOf(texture.detail.get(), change);
 }
 
 Rect WholePicture(const Texture& texture) {
@@ -117,6 +122,22 @@ size_t GetTextureSliceCount(TextureHandle handle) {
 size_t GetTextureCurSlice(TextureHandle handle) {
   const Texture* texture = FindTexture(handle);
   return texture ? texture->current_slice : 0;
+}
+
+bool SetTextureDetail(TextureHandle handle, TextureHandle detail_handle) {
+  Texture* texture = FindTexture(handle);
+  Texture* detail = FindTexture(detail_handle);
+  if (!texture || !detail || texture == detail || detail->locks) return false;
+  const Size size = WholePicture(*texture).size();
+  const Size finer = WholePicture(*detail).size();
+  const int scale = finer.width / size.width;
+  if (scale < 2 || finer.width != size.width * scale || finer.height != size.height * scale) {
+    return false;
+  }
+  texture->detail = std::move(detail->surface);
+  texture->detail_scale = scale;
+  DeleteTexture(detail_handle);
+  return true;
 }
 
 void TranslateTexture(TextureHandle handle, Argb from, Argb to) {

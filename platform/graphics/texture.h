@@ -83,6 +83,13 @@ void SetTextureCurSlice(TextureHandle texture, size_t index);
 size_t GetTextureSliceCount(TextureHandle texture);
 size_t GetTextureCurSlice(TextureHandle texture);
 
+// Gives the texture a finer version of its picture, taken from `detail`, which is deleted: canvases
+// of a screen with smaller pixels draw from it, so that the picture is as sharp there as its
+// source. Its sides must be the same whole multiple of the texture's, at least 2; false, with both
+// textures left as they were, when they are not. Slices, modes and the pixels that the texture
+// gives stay those of the texture itself; TranslateTexture and NormalizeTexture change both.
+bool SetTextureDetail(TextureHandle texture, TextureHandle detail);
+
 // Every pixel equal to `from` becomes `to`.
 void TranslateTexture(TextureHandle texture, Argb from, Argb to);
 

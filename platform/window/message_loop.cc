@@ -5,6 +5,7 @@
 #include "platform/base/delete_soon.h"
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
+#include "platform/window/tooltip.h"
 #include "platform/window/window_node.h"
 
 namespace velmo::platform {
@@ -25,6 +26,7 @@ bool OpenDisplay() {
     if (!gtk_init_check(nullptr, nullptr)) return false;
   }
   RouteInputThroughQueue();
+  UseSkinnedToolTips();
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/window/surface.h"
 
 namespace velmo::platform {
@@ -39,6 +41,15 @@ Rect GetWorkArea(WindowHandle window) {
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   return RectOf(area);
+}
+
+int GetScreenScale() {
+  GdkDisplay* display = gdk_display_get_default();
+  int scale = 1;
+  for (int index = 0; display && index < gdk_display_get_n_monitors(display); ++index) {
+    scale = std::max(scale, gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, index)));
+  }
+  return scale;
 }
 
 Point GetCursorPos() {

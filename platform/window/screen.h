@@ -13,4 +13,7 @@ Rect GetWorkArea(WindowHandle window = WindowHandle::kNone);
 
 Point GetCursorPos();
 
+// The most pixels along the side of a point on any monitor; 1 without a display.
+int GetScreenScale();
+
 }  // namespace velmo::platform

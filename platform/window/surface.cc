@@ -19,6 +19,11 @@ namespace velmo::platform {
 namespace {
 
 constexpr int kLargestCoordinate = 32767;
+// How long a new state waits for the place that the window manager gives with it.
+constexpr guint kPlaceDeadlineMs = 300;
+// How long a place from the window manager waits for the others of the same change: some window
+// managers maximise and restore one direction at a time, and tell each.
+constexpr guint kPlaceSettleMs = 40;
 // The toolkit refuses a top-level window without a pixel.
 constexpr int kSmallestToplevelSide = 1;
 
@@ -143,12 +148,14 @@ void Surface::CreateToplevel(const WindowOptions& options) {
 
 void Surface::FinishCreating(bool visible) {
   ApplyMinimumSize();
-  Send(kMsgSize, kSizeRestored, PackPoint(rect_.width(), rect_.height()));
+  TellSize();
   if (alive()) Send(kMsgMove, 0, PackPoint(rect_.left, rect_.top));
   if (alive() && visible) Show(true);
 }
 
 void Surface::OnDestroyed() {
+  StopAwaitingPlace();
+  DropPendingPlace();
   g_signal_handlers_disconnect_by_data(area_, data());
   if (toplevel_) {
     g_signal_handlers_disconnect_by_data(toplevel_, data());
@@ -197,6 +204,8 @@ void Surface::Move(const Rect& requested) {
     rect_before_full_screen_ = rect;
     return;
   }
+  // What the window manager said before this is out of date.
+  DropPendingPlace();
   const Rect old = std::exchange(rect_, rect);
   SetGeometry(rect_, /*move=*/old.origin() != rect_.origin());
   TellPlaceChanged(old, rect_);
@@ -204,10 +213,51 @@ void Surface::Move(const Rect& requested) {
 
 void Surface::TellPlaceChanged(const Rect& old, const Rect& now) {
   if (old.origin() != now.origin()) Send(kMsgMove, 0, PackPoint(now.left, now.top));
-  if (alive() && old.size() != now.size()) {
-    Send(kMsgSize, size_kind(), PackPoint(now.width(), now.height()));
-    ApplyShape();
+  if (alive() && old.size() != now.size()) ApplyShape();
+  if (alive()) TellSize();
+}
+
+void Surface::TellSize() {
+  StopAwaitingPlace();
+  const Size size = rect_.size();
+  if (told_size_ && told_size_->first == size_kind() && told_size_->second == size) return;
+  told_size_ = {size_kind(), size};
+  Send(kMsgSize, size_kind(), PackPoint(size.width, size.height));
+}
+
+// The window manager tells a new state before the place that goes with it, and may tell nothing
+// more when the place stays. Until it is heard, or the wait is over, the window hears of neither,
+// so that it is not told the old size in the new state.
+void Surface::AwaitPlace() {
+  StopAwaitingPlace();
+  place_deadline_ = g_timeout_add(kPlaceDeadlineMs, &OnPlaceDeadline, data());
+}
+
+void Surface::StopAwaitingPlace() {
+  if (place_deadline_) g_source_remove(std::exchange(place_deadline_, 0));
+}
+
+void Surface::DropPendingPlace() {
+  if (place_settle_) g_source_remove(std::exchange(place_settle_, 0));
+  pending_place_.reset();
+}
+
+gboolean Surface::OnPlaceSettled(void* data) {
+  const auto surface = SurfaceOf(data);
+  if (!surface) return G_SOURCE_REMOVE;
+  surface->place_settle_ = 0;
+  if (const auto place = std::exchange(surface->pending_place_, std::nullopt)) {
+    surface->TakePlaceNow(*place);
   }
+  return G_SOURCE_REMOVE;
+}
+
+gboolean Surface::OnPlaceDeadline(void* data) {
+  if (const auto surface = SurfaceOf(data)) {
+    surface->place_deadline_ = 0;
+    surface->TellSize();
+  }
+  return G_SOURCE_REMOVE;
 }
 
 SizeKind Surface::size_kind() const {
@@ -364,8 +414,11 @@ void Surface::Paint(cairo_t* cairo) {
 // window is painted each time, because its shape depends on all of it.
 void Surface::PaintLayeredWithoutCompositor(cairo_t* cairo) {
   const Size size = rect_.size();
+  // At the screen's resolution, as the toolkit paints the window itself.
+  const int scale = std::max(gtk_widget_get_scale_factor(area_), 1);
   Owned<cairo_surface_t, cairo_surface_destroy> image(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width * scale, size.height * scale));
+  cairo_surface_set_device_scale(image.get(), scale, scale);
   Owned<cairo_t, cairo_destroy> offscreen(cairo_create(image.get()));
   const PaintRequest request{{offscreen.get()}, Rect::At({}, size)};
   Send(kMsgPaint, 0, reinterpret_cast<intptr_t>(&request));
@@ -408,6 +461,13 @@ gboolean Surface::OnMapped(GtkWidget* widget, GdkEvent*, void* data) {
 }
 
 void Surface::TakePlace(const Rect& shown) {
+  // The window hears of the last place of a change, once; a state that waits for it need not.
+  StopAwaitingPlace();
+  pending_place_ = shown;
+  if (!place_settle_) place_settle_ = g_timeout_add(kPlaceSettleMs, &OnPlaceSettled, data());
+}
+
+void Surface::TakePlaceNow(const Rect& shown) {
   const Margins& hidden = overhang_;
   const Rect rect{shown.left - hidden.left, shown.top - hidden.top, shown.right + hidden.right,
                   shown.bottom + hidden.bottom};
@@ -419,14 +479,21 @@ void Surface::TakePlace(const Rect& shown) {
 gboolean Surface::OnWindowState(GtkWidget*, GdkEventWindowState* event, void* data) {
   const auto surface = SurfaceOf(data);
   if (!surface) return FALSE;
-  constexpr int kSizing = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED;
   const SizeKind old_kind = surface->size_kind();
   const bool left_full_screen = (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
                                 !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN);
   surface->state_ = event->new_window_state;
-  if ((event->changed_mask & kSizing) && surface->size_kind() != old_kind) {
-    const Size size = surface->rect_.size();
-    surface->Send(kMsgSize, surface->size_kind(), PackPoint(size.width, size.height));
+  if (surface->size_kind() != old_kind) {
+    // Maximising and restoring move the window; minimising and coming back do not.
+    const bool moves = (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) &&
+                       !surface->minimized() && !surface->full_screen_;
+    if (surface->place_settle_) {
+      // The place that goes with it is on its way already, and tells the new state too.
+    } else if (moves) {
+      surface->AwaitPlace();
+    } else {
+      surface->TellSize();
+    }
   }
   if (surface->alive() && left_full_screen && !surface->full_screen_) {
     // The window manager restores the window as it likes; this puts it back as it was.
@@ -463,6 +530,7 @@ void Surface::OnFocusWidget(GtkWindow*, GtkWidget* widget, void* data) {
 
 void Surface::EnterFullScreen(const Margins& hidden) {
   if (!toplevel_ || full_screen_) return;
+  DropPendingPlace();
   rect_before_full_screen_ = rect_;
   maximized_before_full_screen_ = maximized();
   full_screen_ = true;
@@ -484,6 +552,7 @@ void Surface::EnterFullScreen(const Margins& hidden) {
 
 void Surface::LeaveFullScreen() {
   if (!full_screen_) return;
+  DropPendingPlace();
   full_screen_ = false;
   overhang_ = {};
   SetClientAreaOverhang(area_, {});

@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/window_node.h"
@@ -95,10 +97,19 @@ class Surface : public WindowNode {
   void PaintLayeredWithoutCompositor(cairo_t* cairo);
   // `move` false asks only for the size, where the window stays where it is.
   void SetGeometry(const Rect& rect, bool move = true);
-  // Takes the place that the toolkit window has on the screen, and tells the window if it changed.
+  // Takes the place that the toolkit window has on the screen, and tells the window if it changed,
+  // once the window manager has said all that it has to say of it.
   void TakePlace(const Rect& shown);
+  void TakePlaceNow(const Rect& shown);
+  void DropPendingPlace();
+  static gboolean OnPlaceSettled(void* data);
   // Tells the window that its place went from `old` to `now`.
   void TellPlaceChanged(const Rect& old, const Rect& now);
+  // kMsgSize with the state and the size that the window has now, once for each change of them.
+  void TellSize();
+  void AwaitPlace();
+  void StopAwaitingPlace();
+  static gboolean OnPlaceDeadline(void* data);
   void ApplyMinimumSize();
   void ApplyShape();
   void BeginDrag(const Message& message);
@@ -116,6 +127,12 @@ class Surface : public WindowNode {
   bool holds_attention_ = false;
   GdkWindowState state_ = GdkWindowState{};
   WindowHandle focus_ = WindowHandle::kNone;
+  // The state and size of the last kMsgSize.
+  std::optional<std::pair<SizeKind, Size>> told_size_;
+  guint place_deadline_ = 0;
+  // The last place that the window manager told, until it has said all.
+  std::optional<Rect> pending_place_;
+  guint place_settle_ = 0;
   std::vector<Rect> cut_outs_;
   std::vector<ToolTip> tool_tips_;
   GObjectPtr<GdkPixbuf> small_icon_;

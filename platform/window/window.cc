@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,11 @@ bool SetWindowIcon(WindowHandle window, IconSize size, std::u16string_view path)
   if (!picture) return false;
   surface->SetIcon(size == IconSize::kBig, std::move(picture));
   return true;
+}
+
+int GetWindowScale(WindowHandle window) {
+  const auto surface = FindSurface(window);
+  return surface ? std::max(gtk_widget_get_scale_factor(surface->area()), 1) : 1;
 }
 
 void SetWindowCutOuts(WindowHandle window, std::span<const Rect> cut_outs) {

@@ -25,7 +25,9 @@ struct WindowOptions {
   Rect rect;
   const char* class_name = "Velmo";
   bool visible = false;
-  bool resizable = true;  // By the user.
+  // By the user and by the window manager, which maximises and full-screens no window that it may
+  // not resize.
+  bool resizable = true;
   bool maximizable = true;
   // What is painted has alpha. Without a compositor the window is cut to its opaque half.
   bool layered = false;
@@ -115,6 +117,10 @@ void SetWindowText(WindowHandle window, std::u16string_view title);
 enum class IconSize { kSmall, kBig };
 // False when the file is no icon or picture.
 bool SetWindowIcon(WindowHandle window, IconSize size, std::u16string_view path);
+
+// The pixels along the side of one of the window's points: 2 on a screen that doubles everything.
+// 1 for a window that has gone.
+int GetWindowScale(WindowHandle window);
 
 // Cuts these parts of the client area out of the window's shape, in place of those cut before.
 void SetWindowCutOuts(WindowHandle window, std::span<const Rect> cut_outs);

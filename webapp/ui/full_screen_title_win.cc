@@ -134,7 +134,7 @@ void FullScreenTitileWin::Expand(bool expanded) {
 
 void FullScreenTitileWin::OnCreate() {
   const Rect client = platform::GetClientRect(handle());
-  canvas_.Create(std::max(client.width(), 1), std::max(client.height(), 1));
+  canvas_.CreateForWindow(handle(), std::max(client.width(), 1), std::max(client.height(), 1));
   background_.LoadFromFile(GetResPath(u"top_centre.png"));
 }
 

@@ -119,7 +119,9 @@ WindowHandle CVLStandardWin::Create(WindowHandle owner) {
                                             .rect = Rect::At({}, window_size_),
                                             .class_name = "VelmoSkinnedWindow",
                                             .visible = false,
-                                            .resizable = !fixed_size_,
+                                            // A fixed size only takes the borders away: the window
+                                            // manager maximises no window that it may not resize.
+                                            .resizable = true,
                                             .maximizable = show_max_});
   if (window == WindowHandle::kNone) return window;
   CenterOver(owner);
@@ -324,7 +326,7 @@ std::optional<intptr_t> CVLStandardWin::ProcessWindowMessage(const Message& mess
 
 int CVLStandardWin::OnCreate() {
   client_rect_ = platform::GetClientRect(handle());
-  canvas_.Create(client_rect_.width(), client_rect_.height());
+  canvas_.CreateForWindow(handle(), client_rect_.width(), client_rect_.height());
   canvas_.FillSolidRect(0xFFFFFFFF, client_rect_);
   canvas_.SetFilter({.kind = platform::FilterKind::kAlpha});
   if (background_path_.empty())
@@ -342,7 +344,7 @@ int CVLStandardWin::OnCreate() {
 
 void CVLStandardWin::OnSize(const Message& message) {
   client_rect_ = platform::GetClientRect(handle());
-  canvas_.Create(client_rect_.width(), client_rect_.height());
+  canvas_.CreateForWindow(handle(), client_rect_.width(), client_rect_.height());
   canvas_.SetFilter({.kind = platform::FilterKind::kAlpha});
   BuildCornerRegions();
   LayoutSysButtons();

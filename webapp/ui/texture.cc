@@ -8,6 +8,8 @@
 #include "platform/base/files.h"
 #include "platform/base/regular_file.h"
 #include "platform/graphics/picture_decoder.h"
+#include "platform/window/screen.h"
+#include "platform/window/window.h"
 #include "webapp/common/text_helpers.h"
 
 namespace velmo {
@@ -16,6 +18,9 @@ namespace {
 using platform::FilterKind;
 using platform::TextureFilter;
 using platform::TextureHandle;
+
+// The name of a picture with twice as many pixels along each side, beside the picture itself.
+constexpr std::u16string_view kDetailSuffix = u"@2x";
 
 constexpr const char* kOpenModes[] = {"rb", "wb", "ab", "rb+", "wb+", "ab+", "rb", "rb"};
 
@@ -107,7 +112,22 @@ void CTexture::SetColorKey(Argb key) {
 bool CTexture::LoadFromFile(std::u16string_view path) {
   Release();
   handle_ = DecodeImageFile(WideToUtf8(path));
+  if (!empty() && platform::GetScreenScale() > 1) AddDetail(path);
   return !empty();
+}
+
+void CTexture::AddDetail(std::u16string_view path) {
+  const size_t dot = path.rfind(u'.');
+  const size_t folder = path.find_last_of(u"\\/");
+  if (dot == std::u16string_view::npos || (folder != std::u16string_view::npos && dot < folder)) {
+    return;
+  }
+  std::u16string finer(path.substr(0, dot));
+  finer.append(kDetailSuffix).append(path.substr(dot));
+  const TextureHandle detail = DecodeImageFile(WideToUtf8(finer));
+  if (detail != TextureHandle::kNone && !platform::SetTextureDetail(handle_, detail)) {
+    platform::DeleteTexture(detail);
+  }
 }
 
 TextureHandle CTexture::DecodeImageFile(const std::string& utf8_path) {
@@ -159,6 +179,12 @@ CCanvas::~CCanvas() { Release(); }
 bool CCanvas::Create(int width, int height, uint32_t) {
   Release();
   handle_ = platform::CreateCanvas(width, height);
+  return !empty();
+}
+
+bool CCanvas::CreateForWindow(WindowHandle window, int width, int height) {
+  Release();
+  handle_ = platform::CreateCanvas(width, height, platform::GetWindowScale(window));
   return !empty();
 }
 

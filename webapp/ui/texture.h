@@ -31,7 +31,9 @@ class CTexture {
   void Release();
   void SetMode(const platform::TextureMode& mode);
 
-  // A full path. Deletes the held picture first, so a failed load leaves the texture empty.
+  // A full path. Deletes the held picture first, so a failed load leaves the texture empty. On a
+  // screen with smaller pixels, the picture of twice the size beside it ("name@2x.png"), where
+  // there is one, is drawn in its place.
   bool LoadFromFile(std::u16string_view path);
 
   // Makes the key colour transparent on load even when the file names none.
@@ -43,6 +45,7 @@ class CTexture {
 
  private:
   platform::TextureHandle DecodeImageFile(const std::string& utf8_path);
+  void AddDetail(std::u16string_view path);
 
   platform::TextureHandle handle_ = platform::TextureHandle::kNone;
   Argb key_color_ = 0;
@@ -58,6 +61,8 @@ class CCanvas {
 
   // Transparent at first. Flags are reserved and 0.
   bool Create(int width, int height, uint32_t flags = 0);
+  // For painting the window: at the resolution of its screen.
+  bool CreateForWindow(WindowHandle window, int width, int height);
   // Draws straight into a window that is being painted, for as long as the paint lasts.
   bool CreateFromDC(DeviceContext dc);
   void Release();

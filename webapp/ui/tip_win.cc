@@ -33,7 +33,7 @@ WindowHandle TipWin::Create(WindowHandle owner, const Rect& screen_rect) {
 
 void TipWin::OnCreate() {
   const Rect client = platform::GetClientRect(handle());
-  canvas_.Create(std::max(client.width(), 1), std::max(client.height(), 1));
+  canvas_.CreateForWindow(handle(), std::max(client.width(), 1), std::max(client.height(), 1));
   background_.LoadFromFile(GetResPath(u"sharetip\\background.png"));
   if (!close_button_) {
     close_button_ = std::make_unique<VirtualButton>(kCloseButtonId, handle(), handle());
@@ -48,7 +48,7 @@ void TipWin::OnCreate() {
 }
 
 void TipWin::OnPaint(const platform::PaintRequest& request) {
-  canvas_.Create(kSize.width, kSize.height);
+  canvas_.CreateForWindow(handle(), kSize.width, kSize.height);
   canvas_.DrawTexture(background_, Rect::At({}, kSize));
   if (close_button_) close_button_->Paint(&canvas_);
   canvas_.TransferTo(request.dc, request.rect);

@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/text.h"
@@ -164,6 +165,88 @@ TEST(Drawing, TranslateAndNormalizeRewriteThePixels) {
   EXPECT_EQ(row[1], MakeArgb(128, 128, 128, 128));
   UnlockTextureBits(texture);
   DeleteTexture(texture);
+}
+
+// A picture of one colour, of the given size.
+TextureHandle MakeFlatPicture(int width, int height, Argb colour) {
+  const TextureHandle texture = CreateTexture(width, height);
+  TextureBits bits;
+  EXPECT_TRUE(LockTextureBits(texture, bits));
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(bits.rows + y * bits.pitch);
+    for (int x = 0; x < width; ++x) row[x] = colour;
+  }
+  UnlockTextureBits(texture);
+  return texture;
+}
+
+// The pixels of a canvas as a screen of its scale shows them.
+std::vector<Argb> ScreenPixels(CanvasHandle canvas) {
+  const Size size = GetCanvasSize(canvas);
+  const int scale = GetCanvasScale(canvas);
+  cairo_surface_t* screen =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width * scale, size.height * scale);
+  cairo_surface_set_device_scale(screen, scale, scale);
+  cairo_t* cairo = cairo_create(screen);
+  TransferCanvas({cairo}, Rect::At({}, size), canvas, Rect::At({}, size), 255);
+  cairo_destroy(cairo);
+  cairo_surface_flush(screen);
+  std::vector<Argb> pixels;
+  for (int y = 0; y < size.height * scale; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(screen) +
+                                                        y * cairo_image_surface_get_stride(screen));
+    pixels.insert(pixels.end(), row, row + size.width * scale);
+  }
+  cairo_surface_destroy(screen);
+  return pixels;
+}
+
+TEST(Drawing, ACanvasOfSmallerPixelsDrawsTextAndFinerPicturesAtItsResolution) {
+  // Red where the picture of twice the pixels is drawn, blue where the plain one is.
+  const TextureHandle picture = MakeFlatPicture(4, 4, kBlue);
+  EXPECT_FALSE(SetTextureDetail(picture, MakeFlatPicture(6, 8, kRed))) << "Not a whole multiple";
+  const TextureHandle finer = MakeFlatPicture(8, 8, kRed);
+  ASSERT_TRUE(SetTextureDetail(picture, finer));
+  EXPECT_EQ(GetTextureSize(finer), (Size{})) << "Taken over";
+  EXPECT_EQ(GetTextureSize(picture), (Size{4, 4}));
+
+  const CanvasHandle plain = CreateCanvas(8, 8);
+  const CanvasHandle doubled = CreateCanvas(8, 8, 2);
+  EXPECT_EQ(CreateCanvas(8, 8, 0), CanvasHandle::kNone);
+  EXPECT_EQ(GetCanvasSize(doubled), (Size{8, 8}));
+  for (CanvasHandle canvas : {plain, doubled})
+    ASSERT_TRUE(DrawTexture(canvas, {0, 0, 4, 4}, picture));
+  EXPECT_EQ(PixelAt(plain, 1, 1), kBlue);
+  EXPECT_EQ(PixelAt(doubled, 1, 1), kRed);
+  const auto doubled_pixels = ScreenPixels(doubled);
+  ASSERT_EQ(doubled_pixels.size(), 16u * 16u);
+  EXPECT_EQ(doubled_pixels[7 * 16 + 7], kRed);
+  EXPECT_EQ(doubled_pixels[8 * 16 + 8], 0u) << "Outside what was drawn";
+
+  // Text on the finer canvas has more pixels of its own than it would have scaled up.
+  const auto inked = [](const std::vector<Argb>& pixels) {
+    return std::ranges::count_if(pixels, [](Argb pixel) { return AlphaOf(pixel) != 0; });
+  };
+  const CanvasHandle plain_text = CreateCanvas(40, 24);
+  const CanvasHandle fine_text = CreateCanvas(40, 24, 2);
+  for (CanvasHandle canvas : {plain_text, fine_text}) {
+    DrawText(GetCanvasHandle(canvas), u"永", {0, 0, 40, 24}, nullptr, 0, kTextSingleLine);
+  }
+  const auto fine = ScreenPixels(fine_text);
+  // A pixel of the plain canvas, shown at twice the size, inks four pixels of the screen.
+  const int plain_inked = static_cast<int>(inked(ScreenPixels(plain_text)));
+  ASSERT_EQ(fine.size(), 80u * 48u);
+  int differing = 0;
+  const auto plain_pixels = ScreenPixels(plain_text);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      if (fine[y * 80 + x] != plain_pixels[(y / 2) * 40 + x / 2]) ++differing;
+    }
+  }
+  EXPECT_GT(plain_inked, 10);
+  EXPECT_GT(differing, plain_inked) << "Drawn afresh at the finer resolution, not enlarged";
+  for (CanvasHandle canvas : {plain, doubled, plain_text, fine_text}) DeleteCanvas(canvas);
+  DeleteTexture(picture);
 }
 
 TEST(Text, ChineseTextHasGlyphsWhateverFaceIsNamed) {

@@ -104,14 +104,19 @@ std::optional<intptr_t> PaintTip(const Message& message) {
 
 bool IsComposited() { return gdk_screen_is_composited(gdk_screen_get_default()); }
 
+// A compositor that runs for as long as the object lives, or none.
+std::unique_ptr<test::ChildProcess> StartCompositor(bool wanted) {
+  if (!wanted) return nullptr;
+  auto compositor =
+      std::make_unique<test::ChildProcess>(std::vector<std::string>{"xcompmgr", "-n"});
+  EXPECT_TRUE(test::WaitUntil(IsComposited));
+  return compositor;
+}
+
 class LayeredWindow : public testing::TestWithParam<bool> {};
 
 TEST_P(LayeredWindow, LooksRightWithAndWithoutACompositor) {
-  std::unique_ptr<test::ChildProcess> compositor;
-  if (GetParam()) {
-    compositor = std::make_unique<test::ChildProcess>(std::vector<std::string>{"xcompmgr", "-n"});
-    ASSERT_TRUE(test::WaitUntil(IsComposited));
-  }
+  const auto compositor = StartCompositor(GetParam());
   Scene scene;
   TestWindow tip({.kind = WindowKind::kPopup, .rect = kPlace, .visible = true, .layered = true},
                  PaintTip);
@@ -149,19 +154,36 @@ std::string FindText(GtkWidget* widget) {
   return text;
 }
 
-// The text of the tooltip on the screen, or nothing.
-std::string ShownToolTip() {
-  std::string text;
+// The toolkit's window of the tooltip on the screen, or null.
+GtkWidget* ShownToolTipWindow() {
+  GtkWidget* shown = nullptr;
   GList* windows = gtk_window_list_toplevels();
   for (GList* each = windows; each; each = each->next) {
     GtkWidget* window = GTK_WIDGET(each->data);
     if (gtk_widget_get_mapped(window) &&
         G_OBJECT_TYPE_NAME(window) == std::string("GtkTooltipWindow")) {
-      text = FindText(window);
+      shown = window;
     }
   }
   g_list_free(windows);
-  return text;
+  return shown;
+}
+
+// The text of the tooltip on the screen, or nothing.
+std::string ShownToolTip() {
+  GtkWidget* window = ShownToolTipWindow();
+  return window ? FindText(window) : std::string();
+}
+
+// Where the tooltip is on the screen; empty while there is none.
+Rect ShownToolTipRect() {
+  GtkWidget* window = ShownToolTipWindow();
+  GdkWindow* native = window ? gtk_widget_get_window(window) : nullptr;
+  if (!native) return {};
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(native, &x, &y);
+  return Rect::At({x, y}, {gdk_window_get_width(native), gdk_window_get_height(native)});
 }
 
 TEST(WindowLook, ToolTipsShowForTheirPartOfTheWindow) {
@@ -184,6 +206,61 @@ TEST(WindowLook, ToolTipsShowForTheirPartOfTheWindow) {
   test::MovePointer({kPlace.left + 181, kPlace.top + 11});
   EXPECT_TRUE(test::WaitUntil([] { return ShownToolTip() == "还原"; }));
 }
+
+// The theme's tooltip wants a window with alpha, which it gets only from some window managers, and
+// came out as an opaque black box without one.
+class ToolTipLook : public testing::TestWithParam<bool> {};
+
+TEST_P(ToolTipLook, IsPaleWithDarkTextWithAndWithoutACompositor) {
+  const auto compositor = StartCompositor(GetParam());
+  TestWindow window(TopLevelAt(kPlace));
+  window.PaintIn(kBlue);
+  ASSERT_TRUE(ShowsColour({kPlace.left + 100, kPlace.top + 100}, kBlue));
+  const int tool = 0;
+  AddToolTip(window.handle(), &tool, {0, 0, 200, 200}, u"标签页 Tab");
+  test::MovePointer({kPlace.left + 50, kPlace.top + 50});
+  test::MovePointer({kPlace.left + 51, kPlace.top + 51});
+  ASSERT_TRUE(test::WaitUntil([] { return ShownToolTip() == "标签页 Tab"; }));
+  Rect tip;
+  ASSERT_TRUE(test::WaitUntil([&] {
+    tip = ShownToolTipRect();
+    return !tip.IsEmpty() && test::ScreenColourAt({tip.left + 3, tip.top + 3}) == 0xFFFFFF;
+  }));
+  // What the screen shows, once the tooltip has been painted all over.
+  struct Count {
+    int black = 0;
+    int pale = 0;
+    int edge = 0;
+    int text = 0;
+  };
+  const auto count = [&tip] {
+    Count found;
+    for (int y = tip.top; y < tip.bottom; ++y) {
+      for (int x = tip.left; x < tip.right; ++x) {
+        const uint32_t colour = test::ScreenColourAt({x, y});
+        const int red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
+        if (red < 0x20 && green < 0x20 && blue < 0x20) ++found.black;
+        if (red >= 0xF0 && green >= 0xF0 && blue >= 0xF0) ++found.pale;
+        if (colour == 0xA0A0A0) ++found.edge;
+        if (red == green && green == blue && red < 0x90) ++found.text;
+      }
+    }
+    return found;
+  };
+  const int area = tip.width() * tip.height();
+  Count found;
+  EXPECT_TRUE(test::WaitUntil([&] {
+    found = count();
+    return found.pale > area / 2;
+  }));
+  EXPECT_EQ(found.black, 0);
+  EXPECT_GT(found.edge, tip.width());
+  EXPECT_GT(found.text, 10) << "The text is dark";
+  RemoveToolTip(window.handle(), &tool);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowLook, ToolTipLook, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Composited" : "Plain"; });
 
 }  // namespace
 }  // namespace velmo::platform

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
+
 #include "platform/base/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/screen.h"
@@ -28,10 +30,6 @@ bool HasState(const std::string& title, const std::string& state) {
   return test::GetWindowProperty(title, "_NET_WM_STATE").find(state) != std::string::npos;
 }
 
-SizeKind LastSizeKind(const TestWindow& window) {
-  return static_cast<SizeKind>(window.Seen(kMsgSize).back().wparam);
-}
-
 TEST(WindowState, TitleAndIconReachTheWindowManager) {
   TestWindow window(TopLevelAt(kPlace));
   SetWindowText(window.handle(), u"Velmo 应用");
@@ -48,29 +46,47 @@ TEST(WindowState, TitleAndIconReachTheWindowManager) {
             std::string::npos);
 }
 
-TEST(WindowState, MaximisesMinimisesAndRestores) {
+// Once the window manager is done with the change, the window has heard of it once, with the size
+// that it has now.
+void ExpectToldOnce(TestWindow& window, SizeKind kind) {
+  test::WaitForWindowManager();
+  // Longer than a new state waits for its place.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  (void)test::WaitUntil([&] { return std::chrono::steady_clock::now() > settled; });
+  const auto told = window.Seen(kMsgSize);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].wparam, kind);
+  const Rect place = GetWindowRect(window.handle());
+  EXPECT_EQ(UnpackPoint(told[0].lparam), (Point{place.width(), place.height()}));
+  window.Forget();
+}
+
+TEST(WindowState, MaximisesMinimisesAndRestoresTellingEachChangeOnce) {
   TestWindow window(TopLevelAt(kPlace));
   SetWindowText(window.handle(), u"sizes");
   ASSERT_TRUE(test::WaitUntil([] {
     return test::GetWindowProperty("sizes", "WM_STATE").find("Normal") != std::string::npos;
   }));
+  test::WaitForWindowManager();
+  window.Forget();
+
+  PostMessage(window.handle(), kMsgSysCommand, kSysMinimize);
+  ASSERT_TRUE(test::WaitUntil([&] { return IsIconic(window.handle()); }));
+  ExpectToldOnce(window, kSizeMinimized);
+  PostMessage(window.handle(), kMsgSysCommand, kSysRestore);
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsIconic(window.handle()); }));
+  ExpectToldOnce(window, kSizeRestored);
 
   PostMessage(window.handle(), kMsgSysCommand, kSysMaximize);
   ASSERT_TRUE(test::WaitUntil([&] {
     return IsZoomed(window.handle()) && GetWindowRect(window.handle()) == GetWorkArea();
   }));
-  EXPECT_EQ(LastSizeKind(window), kSizeMaximized);
+  ExpectToldOnce(window, kSizeMaximized);
 
   PostMessage(window.handle(), kMsgSysCommand, kSysRestore);
   ASSERT_TRUE(test::WaitUntil(
       [&] { return !IsZoomed(window.handle()) && GetWindowRect(window.handle()) == kPlace; }));
-  EXPECT_EQ(LastSizeKind(window), kSizeRestored);
-
-  PostMessage(window.handle(), kMsgSysCommand, kSysMinimize);
-  ASSERT_TRUE(test::WaitUntil([&] { return IsIconic(window.handle()); }));
-  EXPECT_EQ(LastSizeKind(window), kSizeMinimized);
-  PostMessage(window.handle(), kMsgSysCommand, kSysRestore);
-  EXPECT_TRUE(test::WaitUntil([&] { return !IsIconic(window.handle()); }));
+  ExpectToldOnce(window, kSizeRestored);
 }
 
 TEST(WindowState, StaysOnTopAndFlashesUntilActivated) {

@@ -297,8 +297,9 @@ TEST(MessageBox, ErrorBoxReturnsTheChoiceAndLoopsNestAndUnwind) {
 
 class FrameTest : public testing::Test {
  protected:
-  void OpenFrame(bool tabs, bool bottom_bar = true) {
+  void OpenFrame(bool tabs, bool bottom_bar = true, bool fixed_size = false) {
     frame_ = std::make_unique<VLWebAppWinIMP>();
+    frame_->SetFixedSize(fixed_size);
     frame_->SetMessageObserver(&observer_);
     frame_->EnableTabs(tabs);
     if (!bottom_bar) frame_->SetSimpleFrame(false);
@@ -716,8 +717,11 @@ TEST_F(FrameTest, FullScreenCoversTheScreenAndLeavingRestoresThePlace) {
   EXPECT_EQ(frame_->forward_button()->parent(), frame_->handle());
 }
 
-TEST_F(FrameTest, TheMaximiseButtonMaximisesAndRestores) {
-  OpenFrame(true);
+// A fixed size takes away the resize borders alone: the app store and the personal centre have one.
+class FrameSizing : public FrameTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FrameSizing, TheMaximiseButtonAndACaptionDoubleClickMaximiseAndRestore) {
+  OpenFrame(true, true, /*fixed_size=*/GetParam());
   AddPage(0, 0x3366CC);
   AddPage(1, 0x33CC66);
   platform::PostMessage(frame_->handle(), kMsgRemoveLoading);
@@ -734,7 +738,35 @@ TEST_F(FrameTest, TheMaximiseButtonMaximisesAndRestores) {
   ClickUntil(button_centre, [&] { return !platform::IsZoomed(frame_->handle()); });
   ASSERT_TRUE(test::WaitUntil([&] { return platform::GetWindowRect(frame_->handle()) == before; }));
   EXPECT_EQ(frame_->max_button()->checked(), 0);
+
+  // On the title, right of the navigation buttons and left of the system buttons.
+  const auto caption = [&] {
+    return OnScreen(frame_->handle(), {frame_->caption_width() / 2, 16});
+  };
+  test::ClickTwice(caption(), std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return platform::IsZoomed(frame_->handle()) &&
+           platform::GetWindowRect(frame_->handle()) == platform::GetWorkArea(frame_->handle());
+  }));
+  test::ClickTwice(caption(), std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return !platform::IsZoomed(frame_->handle()) &&
+           platform::GetWindowRect(frame_->handle()) == before;
+  }));
+
+  const Rect screen = platform::GetScreenRect(frame_->handle());
+  platform::PostMessage(frame_->handle(), kMsgEnterFullScreen);
+  // The page shows in the screen's corner, which the window did not reach before.
+  ASSERT_TRUE(test::WaitUntil([&] {
+    const uint32_t corner = test::ScreenColourAt({screen.left + 1, screen.bottom - 2});
+    return corner == 0x3366CC || corner == 0x33CC66;
+  }));
+  platform::PostMessage(frame_->handle(), kMsgLeaveFullScreen);
+  EXPECT_TRUE(test::WaitUntil([&] { return platform::GetWindowRect(frame_->handle()) == before; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameTest, FrameSizing, testing::Bool(),
+                         [](const auto& info) { return info.param ? "FixedSize" : "Resizable"; });
 
 TEST_F(FrameTest, TheShareTipShowsAFewTimesAndNeverAfterItsCloseButton) {
   observer_.first_query = true;
