@@ -149,4 +149,21 @@ std::vector<Request> TestServer::GetRequests(std::string_view path) const {
   return matching;
 }
 
+std::vector<std::string> TestServer::GetDecodedQueries(std::string_view path) const {
+  std::vector<std::string> texts;
+  for (const Request& request : GetRequests(path)) {
+    std::string text;
+    for (size_t i = 0; i < request.query.size(); ++i) {
+      if (request.query[i] == '%' && i + 2 < request.query.size()) {
+        text += static_cast<char>(std::stoi(request.query.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        text += request.query[i];
+      }
+    }
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
 }  // namespace velmo::test

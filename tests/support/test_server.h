@@ -48,6 +48,9 @@ class TestServer {
 
   // What has been asked for under a path, or under any.
   std::vector<Request> GetRequests(std::string_view path = {}) const;
+  // The queries of the requests under a path, with their %XX escapes decoded: what pages that
+  // report by fetching "PATH?" + encodeURIComponent(text) have said, in order.
+  std::vector<std::string> GetDecodedQueries(std::string_view path) const;
 
  private:
   class Thread;

@@ -56,21 +56,7 @@ std::string Page(const std::string& script, const std::string& body = "") {
 }  // namespace
 
 std::vector<std::string> BrowserPageFixture::HeardFromFrames() const {
-  std::vector<std::string> heard;
-  for (const Request& request : server_.GetRequests("/heard")) {
-    std::string text;
-    // encodeURIComponent of the plain texts above leaves only "%3D" and "%20".
-    for (size_t i = 0; i < request.query.size(); ++i) {
-      if (request.query[i] == '%' && i + 2 < request.query.size()) {
-        text += static_cast<char>(std::stoi(request.query.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-      } else {
-        text += request.query[i];
-      }
-    }
-    heard.push_back(text);
-  }
-  return heard;
+  return server_.GetDecodedQueries("/heard");
 }
 
 bool BrowserPageFixture::WaitToHear(const std::string& what) const {

@@ -5,8 +5,8 @@
 
 #include "platform/base/delete_soon.h"
 #include "platform/base/text.h"
-#include "webapp/launch.h"
 #include "tests/support/wait.h"
+#include "webapp/launch.h"
 #include "webapp/windows/web_app_factory.h"
 #include "webapp/windows/web_app_wnd_base.h"
 
@@ -65,9 +65,9 @@ std::string MakeProbePage(const std::string& extra_script) {
 
 AppWindowTest::AppWindowTest() {
   const std::string base = server_.GetUrl("");
-  for (const char* setting : {"VELMO_VM_URL", "VELMO_LOGIN_URL", "VELMO_KIX_LOGIN_URL",
-                              "VELMO_APPSTORE_URL", "VELMO_APPSTORE_CGI_URL",
-                              "VELMO_MODULE_PAGES_URL"}) {
+  for (const char* setting :
+       {"VELMO_VM_URL", "VELMO_LOGIN_URL", "VELMO_KIX_LOGIN_URL", "VELMO_APPSTORE_URL",
+        "VELMO_APPSTORE_CGI_URL", "VELMO_MODULE_PAGES_URL"}) {
     setenv(setting, base.c_str(), /*overwrite=*/true);
   }
   server_.Serve("/blank.html", {.body = "<!doctype html><title>blank</title>"});
@@ -106,10 +106,10 @@ void AppWindowTest::AddApp(const App& app) {
   const std::string index = '/' + std::to_string(app.id) + "/index.html" + app.rest;
   const std::u16string run_url =
       Utf8ToWide(app.origin.empty() ? server_.GetUrl(index) : app.origin + index);
-  host_.app_infos[app.id] = PacketBuffer::Of(
-      Utf8ToWide(app.engine), u"key-" + NumberToWide(app.id), u"", run_url,
-      u"App " + NumberToWide(app.id), u"", u"", u"", 10001u, app.multi_tab, false, false, true,
-      true, 600u, 800u);
+  host_.app_infos[app.id] =
+      PacketBuffer::Of(Utf8ToWide(app.engine), u"key-" + NumberToWide(app.id), u"", run_url,
+                       u"App " + NumberToWide(app.id), u"", u"", u"", 10001u, app.multi_tab, false,
+                       false, true, true, 600u, 800u);
 }
 
 bool AppWindowTest::Run(uint32_t app_id, const std::u16string& launch_line) {
@@ -120,20 +120,7 @@ bool AppWindowTest::Run(uint32_t app_id, const std::u16string& launch_line) {
 void AppWindowTest::Exit() { WebAppFactory::Instance().CloseAllWebApps(); }
 
 std::vector<std::string> AppWindowTest::Heard() const {
-  std::vector<std::string> heard;
-  for (const Request& request : server_.GetRequests("/heard")) {
-    std::string text;
-    // The probe encodes with encodeURIComponent; its texts are plain enough to decode here.
-    for (size_t i = 0; i < request.query.size(); ++i) {
-      if (request.query[i] == '%' && i + 2 < request.query.size()) {
-        text += static_cast<char>(std::stoi(request.query.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-      } else {
-        text += request.query[i];
-      }
-    }
-    heard.push_back(text);
-  }
+  std::vector<std::string> heard = server_.GetDecodedQueries("/heard");
   for (HostCall& call : host_.GetCalls(u"RunSettingCenter")) {
     heard.push_back(platform::WideToUtf8(PacketReader(call.elements).PopString()));
   }
