@@ -57,8 +57,11 @@
   const Number_ = Number;
   // The document's origin as the engine has it, taken before any script of the page runs: a
   // document's origin does not change, and its URL's text may hide another (userinfo, about:blank,
-  // data: and sandboxed documents).
-  const documentOrigin = typeof global.origin === 'string' ? global.origin : 'null';
+  // data: and sandboxed documents). A srcdoc document is made of text that its parent put into
+  // its markup, often text of others, so it is given no origin's rights, like an opaque one.
+  const documentOrigin = typeof global.origin === 'string' && location.href !== 'about:srcdoc'
+                             ? global.origin
+                             : 'null';
 
   const kFail = -2147467259;           // 0x80004005
   const kMemberNotFound = -2147352573; // 0x80020003

@@ -295,17 +295,19 @@ void BrowserPageFixture::CheckEachCallerHasItsDocumentsOrigin(
                                  "<iframe src='/o?sandboxed' sandbox='allow-scripts'></iframe>"
                                  "<iframe src='data:text/html,<script>window.external.probe(`data`)"
                                  "</script>'></iframe>"
+                                 "<iframe srcdoc='<script>window.external.probe(`srcdoc`)"
+                                 "</script>'></iframe>"
                                  "<script>const blank = document.createElement('iframe');"
                                  "document.body.appendChild(blank);"
                                  "blank.contentWindow.external.probe('blank');</script>"});
   ASSERT_TRUE(Load("/top", "app.localhost"));
-  ASSERT_TRUE(WaitUntil([&] { return origins.size() == 7; })) << origins.size();
+  ASSERT_TRUE(WaitUntil([&] { return origins.size() == 8; })) << origins.size();
   const std::u16string app_origin = platform::Utf8ToWide("http://" + app);
   const std::u16string other_origin = platform::Utf8ToWide("http://" + other);
   const std::map<std::u16string, std::u16string> expected = {
       {u"top", app_origin},        {u"blank", app_origin},   {u"app-as-user", other_origin},
       {u"password", other_origin}, {u"upper", other_origin}, {u"sandboxed", u"null"},
-      {u"data", u"null"}};
+      {u"data", u"null"},         {u"srcdoc", u"null"}};
   EXPECT_EQ(origins, expected);
 }
 
