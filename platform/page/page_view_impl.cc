@@ -93,6 +93,13 @@ bool IsCancelled(const GError* error) {
   return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
 }
 
+// The engine ends a load so when its answer was refused, by the view or by the engine itself on
+// the way to another navigation.
+bool IsInterrupted(const GError* error) {
+  return g_error_matches(error, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+}
+
 // The view that deferred work was made for, or null once it has gone. Nothing holds it: a call
 // that it makes may end it.
 template <typename View>
@@ -485,20 +492,22 @@ gboolean PageViewImpl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*
   self->StopSilenceDeadline();
   // Only a navigation that gave way to another, or that was stopped, did not fail. Whatever else
   // the engine ends, a refusal of its own among them, is a failure of the page.
-  if (IsCancelled(error)) return FALSE;
+  if (IsCancelled(error) || self->IsTakenOver(error)) return FALSE;
   const std::u16string url = uri ? Utf8ToWide(uri) : self->target_url_;
   if (self->announce_pending_ && !self->AnnounceNavigation(url)) return TRUE;
   std::u16string reason = Utf8ToWide(error->message);
-  if (g_error_matches(error, WEBKIT_POLICY_ERROR,
-                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
-      !self->unshown_reason_.empty()) {
-    reason = std::exchange(self->unshown_reason_, {});
-  }
+  if (IsInterrupted(error)) reason = std::exchange(self->unshown_reason_, {});
   self->ReportFailure(
       {.kind = ClassifyFailure(error, self->redirects_), .url = url, .message = std::move(reason)});
   // The owner shows a failure of its own; the engine's error page would load, and complete, as a
   // document of its own.
   return TRUE;
+}
+
+// A load that the engine interrupted without the view having refused its answer gave way to
+// another navigation: the engine drops a policy check that a newer navigation overtakes.
+bool PageViewImpl::IsTakenOver(const GError* error) const {
+  return IsInterrupted(error) && unshown_reason_.empty();
 }
 
 gboolean PageViewImpl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

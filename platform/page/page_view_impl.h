@@ -87,6 +87,7 @@ class PageViewImpl final : private Window, private PageBridge::Delegate {
   // that it fails as a navigation of the page, and a frame's download. Nothing is written
   // anywhere. True when refused.
   bool RefuseUnshownAnswer(WebKitResponsePolicyDecision* decision);
+  bool IsTakenOver(const GError* error) const;
   // Every answer to a frame's navigation comes here; an error status is its failure.
   void NoteFrameAnswer(WebKitURIResponse* response);
   void NoteNavigationAction(WebKitNavigationPolicyDecision* decision);

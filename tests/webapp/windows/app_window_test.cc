@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "platform/base/text.h"
 #include "platform/base/timers.h"
@@ -180,10 +181,20 @@ TEST_P(StartUpRecords, TheBlankPageAndABrowserEndedInMidLoadAreRecorded) {
   ASSERT_TRUE(Run(kApp));
   ASSERT_TRUE(WaitToHear(kReady));
   ASSERT_TRUE(test::WaitUntil([&] { return RequestsFor("/stalled.png").size() == 1; }));
+  // The page's process tells the runtime of its requests a while after it made them, in the order
+  // it made them: once the request that followed the picture's is recorded, the picture's is known.
+  // A report takes the records that it gives.
+  std::vector<std::string> records;
+  ASSERT_TRUE(test::WaitUntil([&] {
+    std::ranges::move(TakeStartUpRecords(server_), std::back_inserter(records));
+    return std::ranges::any_of(records, [](const std::string& record) {
+      return record.starts_with("/heard?") && record.find("ready") != std::string::npos;
+    });
+  }));
   window().OnClose(kCloseForExit);
   ASSERT_TRUE(test::WaitUntil([&] { return FindWindow(kApp) == nullptr; }));
   test::DispatchQueuedMessages();
-  const std::vector<std::string> records = TakeStartUpRecords(server_);
+  std::ranges::move(TakeStartUpRecords(server_), std::back_inserter(records));
   EXPECT_THAT(records, Contains("/blank.html 200"));
   EXPECT_THAT(records, Contains(PagePath(kApp) + "?from=probe-pushparam=0&clienttoken=1 200"));
   EXPECT_THAT(records, Contains("/stalled.png "));
