@@ -1,11 +1,8 @@
 #include <gmock/gmock.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,25 +26,9 @@ using Clock = std::chrono::steady_clock;
 // the view's page among them.
 constexpr uint64_t kPagesTried = 64;
 
-std::string FindSocket() {
-  for (const auto& entry : std::filesystem::directory_iterator(g_get_user_runtime_dir())) {
-    if (entry.path().filename().string().starts_with("velmo-bridge-")) {
-      return (entry.path() / "bridge").string();
-    }
-  }
-  return {};
-}
-
 std::string MakeFrame(uint8_t type, uint64_t page, uint32_t document, std::string_view body,
                       uint8_t flags = protocol::kFlagWantsReply) {
-  protocol::Header header{};
-  header.type = type;
-  header.flags = flags;
-  header.id = 7;
-  header.page = page;
-  header.document = document;
-  header.extra = 1000 + page;
-  return protocol::EncodeFrame(header, "http://app.localhost/", body);
+  return MakeBridgeFrame(type, page, document, body, "http://app.localhost/", flags, 1000 + page);
 }
 
 // A process that reaches the socket by hand, and asks for every page what a web process asks for
@@ -55,13 +36,9 @@ std::string MakeFrame(uint8_t type, uint64_t page, uint32_t document, std::strin
 class HandPeer {
  public:
   explicit HandPeer(std::optional<std::string> token) {
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = FindSocket();
+    const std::string path = FindBridgeSocket();
     EXPECT_FALSE(path.empty());
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    EXPECT_EQ(connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fd_ = ConnectToBridge(path, SOCK_NONBLOCK);
     if (token) Send(MakeFrame(protocol::kHello, 0, 0, *token, 0));
   }
   ~HandPeer() { close(fd_); }

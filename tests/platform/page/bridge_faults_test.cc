@@ -1,15 +1,12 @@
-#include <glib.h>
 #include <gmock/gmock.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <errno.h>
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -203,39 +200,15 @@ TEST_F(PageTest, CallsFromAFrameThatIsGoneFail) {
   EXPECT_LT(kept->Invoke(kDispIdValue, InvokeKind::kMethod, {}, &result), 0);
 }
 
-std::string FindSocket() {
-  for (const auto& entry : std::filesystem::directory_iterator(g_get_user_runtime_dir())) {
-    if (entry.path().filename().string().starts_with("velmo-bridge-")) {
-      return (entry.path() / "bridge").string();
-    }
-  }
-  return {};
-}
-
-int ConnectTo(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  return fd;
-}
-
-std::string MakeFrame(uint8_t type, uint64_t page, uint32_t document, std::string body,
-                      uint8_t flags = page_protocol::kFlagWantsReply) {
-  page_protocol::Header header{};
-  header.type = type;
-  header.flags = flags;
-  header.id = 7;
-  header.page = page;
-  header.document = document;
-  return page_protocol::EncodeFrame(header, "http://forged.example/", body);
+std::string MakeFrame(uint8_t type, uint64_t page, uint32_t document, std::string_view body) {
+  return MakeBridgeFrame(type, page, document, body, "http://forged.example/",
+                         page_protocol::kFlagWantsReply);
 }
 
 TEST_F(PageTest, RubbishOnTheSocketHarmsNothing) {
   Load("/first.html", Page("window.external.t.report('first');"));
   WaitForReports(1);
-  const std::string path = FindSocket();
+  const std::string path = FindBridgeSocket();
   ASSERT_FALSE(path.empty());
 
   std::mt19937 random(5);
@@ -263,7 +236,7 @@ TEST_F(PageTest, RubbishOnTheSocketHarmsNothing) {
     }
   }
   for (const std::string& rubbish : {noise, too_long, messages}) {
-    const int fd = ConnectTo(path);
+    const int fd = ConnectToBridge(path);
     // The runtime shares this thread, so its loop runs while the bytes go. Whatever comes back
     // is never read: the runtime must not wait for this end.
     std::string_view left = rubbish;

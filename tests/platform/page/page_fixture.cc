@@ -1,6 +1,14 @@
 #include "tests/platform/page/page_fixture.h"
 
+#include <glib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <filesystem>
+
 #include "platform/base/text.h"
+#include "platform/page/protocol/bridge_protocol.h"
 
 namespace velmo::test {
 
@@ -12,6 +20,36 @@ std::string Page(const std::string& script) {
 
 testing::Matcher<const Variant&> Text(const char16_t* text) {
   return testing::VariantWith<std::u16string>(std::u16string(text));
+}
+
+std::string FindBridgeSocket() {
+  for (const auto& entry : std::filesystem::directory_iterator(g_get_user_runtime_dir())) {
+    if (entry.path().filename().string().starts_with("velmo-bridge-")) {
+      return (entry.path() / "bridge").string();
+    }
+  }
+  return {};
+}
+
+int ConnectToBridge(const std::string& path, int socket_flags) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | socket_flags, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  return fd;
+}
+
+std::string MakeBridgeFrame(uint8_t type, uint64_t page, uint32_t document, std::string_view body,
+                            std::string_view url, uint8_t flags, uint64_t extra) {
+  page_protocol::Header header{};
+  header.type = type;
+  header.flags = flags;
+  header.id = 7;
+  header.page = page;
+  header.document = document;
+  header.extra = extra;
+  return page_protocol::EncodeFrame(header, url, body);
 }
 
 HostWindow::HostWindow() {

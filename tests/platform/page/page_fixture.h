@@ -2,9 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/page/page_view.h"
@@ -20,6 +22,13 @@ namespace velmo::test {
 std::string Page(const std::string& script);
 
 testing::Matcher<const platform::Variant&> Text(const char16_t* text);
+
+// For tests that speak on the bridge's socket by hand, as a stranger would: the socket's path, a
+// connection to it (with further socket flags), and a frame as a web process writes one.
+std::string FindBridgeSocket();
+int ConnectToBridge(const std::string& path, int socket_flags = 0);
+std::string MakeBridgeFrame(uint8_t type, uint64_t page, uint32_t document, std::string_view body,
+                            std::string_view url, uint8_t flags, uint64_t extra = 0);
 
 // A top-level window for the views to live in.
 class HostWindow : public platform::Window {
