@@ -25,9 +25,10 @@ class UrlOrigin {
 
   // Exact and case-sensitive, so a default port written out makes another origin.
   bool IsSameOrigin(const UrlOrigin& other) const { return origin_ == other.origin_; }
-  // A document whose origin is no site's ("null"): it is the same origin as no other document.
-  bool IsOpaque() const { return initialized_ && origin_ == kOpaqueOrigin; }
+  // The origin of a document that is no site's ("null"): it is the same origin as no other
+  // document, also when another has the same text.
   static constexpr std::u16string_view kOpaqueOrigin = u"null";
+  static bool IsOpaque(std::u16string_view origin) { return origin == kOpaqueOrigin; }
 
   // The VM host's pages get the platform's own treatment.
   bool IsVmOrigin() const;

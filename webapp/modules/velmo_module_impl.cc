@@ -18,10 +18,6 @@ std::u16string GetCallerOrigin() {
   return page.IsValid() ? page.GetOrigin() : std::u16string();
 }
 
-// Listeners are kept one per origin, and every opaque document has the same one, "null", which no
-// two of them truly share: such a document keeps no listener and none is addressed by it.
-bool IsOpaque(std::u16string_view origin) { return origin == UrlOrigin::kOpaqueOrigin; }
-
 }  // namespace
 
 VelmoModuleImpl::~VelmoModuleImpl() { Uninit(); }
@@ -125,7 +121,9 @@ bool VelmoModuleImpl::PostMessageToOrigin(std::u16string_view data,
   message->AddValue(u"origin", sender);
 
   if (target_origin != u"*") {
-    if (IsOpaque(target_origin)) return false;
+    // Listeners are kept one per origin, and the opaque origin is no two documents' own: such a
+    // document keeps no listener and none is addressed by it.
+    if (UrlOrigin::IsOpaque(target_origin)) return false;
     const auto listener = listeners_.find(UrlOrigin(target_origin).GetOrigin());
     if (listener == listeners_.end()) return false;
     const auto callback = listener->second;
@@ -150,13 +148,13 @@ bool VelmoModuleImpl::PostMessageToOrigin(std::u16string_view data,
 
 bool VelmoModuleImpl::AddMessageListener(std::shared_ptr<IJsonCallback> listener) {
   const std::u16string origin = GetCallerOrigin();
-  if (ended_ || !listener || IsOpaque(origin)) return false;
+  if (ended_ || !listener || UrlOrigin::IsOpaque(origin)) return false;
   return listeners_.try_emplace(origin, std::move(listener)).second;
 }
 
 bool VelmoModuleImpl::RemoveMessageListener() {
   const auto listener = listeners_.find(GetCallerOrigin());
-  if (listener == listeners_.end() || IsOpaque(listener->first)) return true;
+  if (listener == listeners_.end() || UrlOrigin::IsOpaque(listener->first)) return true;
   // The page's function goes after the map has forgotten it.
   const auto removed = std::move(listener->second);
   listeners_.erase(listener);

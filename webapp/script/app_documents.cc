@@ -2,13 +2,12 @@
 
 #include "platform/base/settings.h"
 #include "platform/base/text.h"
+#include "webapp/common/securityorigin.h"
 
 namespace velmo {
 namespace {
 
 constexpr std::u16string_view kVmPage = u"/vm.html";
-// An opaque document's origin, which is nobody's: two such documents are never of one origin.
-constexpr std::u16string_view kOpaqueOrigin = u"null";
 
 bool IsDefaultPort(std::u16string_view scheme, std::u16string_view port) {
   return port.empty() || (scheme == u"http" && port == u"80") ||
@@ -59,7 +58,7 @@ std::u16string GetWebOrigin(std::u16string_view url) {
 
 bool IsAppDocument(const platform::CallingDocument& caller, std::u16string_view start_url) {
   if (caller.top) return true;
-  if (caller.origin.empty() || caller.origin == kOpaqueOrigin) return false;
+  if (caller.origin.empty() || UrlOrigin::IsOpaque(caller.origin)) return false;
   if (caller.origin == caller.top_origin) return true;
   return caller.origin == GetShownPageOrigin(caller, start_url);
 }
