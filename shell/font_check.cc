@@ -2,35 +2,22 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <memory>
-
+#include "platform/base/glib_ptr.h"
 #include "platform/base/log.h"
 
 namespace velmo::shell {
 namespace {
 
-struct PatternDeleter {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-struct CharSetDeleter {
-  void operator()(FcCharSet* set) const { FcCharSetDestroy(set); }
-};
-struct ObjectSetDeleter {
-  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
-};
-struct FontSetDeleter {
-  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-};
+using platform::Owned;
 
 bool AnyFaceCovers(std::u32string_view sample) {
-  std::unique_ptr<FcCharSet, CharSetDeleter> wanted(FcCharSetCreate());
+  const Owned<FcCharSet, FcCharSetDestroy> wanted(FcCharSetCreate());
   for (const char32_t character : sample) FcCharSetAddChar(wanted.get(), character);
-  std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+  const Owned<FcPattern, FcPatternDestroy> pattern(FcPatternCreate());
   FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
-  std::unique_ptr<FcObjectSet, ObjectSetDeleter> fields(FcObjectSetBuild(FC_FAMILY, nullptr));
+  const Owned<FcObjectSet, FcObjectSetDestroy> fields(FcObjectSetBuild(FC_FAMILY, nullptr));
   // A listed face holds every character of the pattern's set.
-  std::unique_ptr<FcFontSet, FontSetDeleter> faces(
-      FcFontList(nullptr, pattern.get(), fields.get()));
+  const Owned<FcFontSet, FcFontSetDestroy> faces(FcFontList(nullptr, pattern.get(), fields.get()));
   return faces && faces->nfont > 0;
 }
 
