@@ -24,9 +24,8 @@ namespace velmo::platform {
 class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
  public:
   // How much processor time, or sleep, a page may spend on a call before the runtime stops
-  // waiting; and how long the runtime waits at most, for a page that the machine starves.
+  // waiting (PageWatch also bounds the whole wait, for a page that the machine starves).
   static constexpr std::chrono::milliseconds kDeadline = PageWatch::kDeadline;
-  static constexpr std::chrono::milliseconds kLongestWait = PageWatch::kLongestWait;
   // After a page let a call pass its deadline, the calls to it fail at once for this long.
   static constexpr std::chrono::seconds kQuietPeriod{10};
   // What the page's calls may hold the runtime for, added up, in a burst; the sum is paid back at a
